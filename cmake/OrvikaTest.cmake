@@ -1,0 +1,24 @@
+include(GoogleTest)
+
+# orvika_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [CUSTOM_MAIN])
+# One executable per subsystem and layer; every case becomes its own CTest. Without
+# CUSTOM_MAIN the executable gets GoogleTest's main (widget tests bring their own, which
+# creates the QApplication).
+function(orvika_add_gtest name)
+  cmake_parse_arguments(T "CUSTOM_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvika_test_support GTest::gtest GTest::gmock)
+  if(NOT T_CUSTOM_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  set(_appdata "${CMAKE_BINARY_DIR}/test-appdata/${name}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${T_LABELS}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Oslo;APPDATA=${_appdata};ORVIKA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+  )
+endfunction()

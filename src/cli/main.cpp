@@ -1,0 +1,26 @@
+// orvika-cli: the register's work without windows (paths, exports, imports, PDF).
+
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvika"));
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QTextStream err(stderr);
+    if (args.isEmpty() || args.first() == QLatin1String("--help")) {
+        err << "Bruk: orvika-cli KOMMANDO [argumenter]\n";
+        for (const auto& c : orvika::cli::Commands())
+            err << "  " << c.usage << '\n';
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& c : orvika::cli::Commands())
+        if (c.name == name)
+            return c.run(args);
+    err << "Ukjent kommando: " << name << '\n';
+    return 2;
+}
