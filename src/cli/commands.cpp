@@ -20,7 +20,8 @@ int paths(const QStringList& args) {
     };
     for (const QString& name : f::FolderTree())
         line(name, f::brattolipath(name));
-    for (const char* name : {"etc", "bin", "doc"})
+    // "etc" is part of the tree already.
+    for (const char* name : {"bin", "doc"})
         line(QString::fromLatin1(name), f::brattolipath(QString::fromLatin1(name)));
     line(QStringLiteral("settings"), f::env().settingsFilePath);
     line(QStringLiteral("log"), f::env().logFilePath);
