@@ -1,0 +1,57 @@
+#pragma once
+// The table catalogue: every table the data module owns, described once. The schema of a
+// new database is made from it, and the rest of the program finds tables, fields, labels
+// and display widths here. Names, types and sizes are shared with the other programs of the
+// suite and must not change.
+
+#include "storage/schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace orvika::core::database {
+
+// All tables: the register tables first, then the project, equipment, ledger, goods, sales
+// and travel tables.
+const std::vector<storage::TableDef>& Catalogue();
+
+// The table with this component name ("FirmaTable") or table name ("Lever"), without regard
+// to case; nullptr when there is none.
+const storage::TableDef* CatalogueTable(const QString& componentOrTableName);
+
+// A settings group names the "Database_<name>_Mappe", "_Åpnes", "_Eksklusiv" and
+// "_Skrivebeskyttet" settings of its tables.
+struct SettingsGroup {
+    QString name;           // "Firma"
+    QStringList components; // its tables' component names, in catalogue order
+};
+
+// The ten groups in the order the settings store reads and writes them.
+const std::vector<SettingsGroup>& SettingsGroups();
+const SettingsGroup* FindSettingsGroup(const QString& name);
+
+// What decides a table's database and how it is opened, beyond its settings group.
+struct TableOpening {
+    QString folderGroup;   // group whose "Database_<g>_Mappe" names the database
+    QString fixedDatabase; // a database no setting changes; empty = from folderGroup
+    bool alwaysReadOnly = false;
+    int requestTimeoutMs = 0; // 0 = the database client's default
+    QString openFilter;       // filter expression switched on when the table is opened
+};
+TableOpening CatalogueOpening(const QString& componentOrTableName);
+
+// One step of opening all tables: the tables of one group, opened in this order when the
+// group's "_Åpnes" is 1. The cable table has a step of its own after the company tables,
+// so Utstyr occurs twice.
+struct OpenStep {
+    QString group;
+    QStringList components;
+};
+const std::vector<OpenStep>& OpenAllFilesOrder();
+QStringList OpenAllFilesComponents(); // the steps above, flattened
+
+// The order in which closing all tables closes them.
+const QStringList& CloseAllFilesOrder();
+
+} // namespace orvika::core::database
