@@ -1,0 +1,257 @@
+#include "qtui.h"
+
+#include "taboutbox.h"
+#include "taboutre.h"
+#include "tjaneiavbrytform.h"
+#include "tmsgform.h"
+#include "tvelgfirmavindu.h"
+#include "tvisprosessform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+namespace orvika::gui::foundation {
+
+using namespace core::foundation;
+
+QString QtFileFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString name = parts.at(i);
+        // A description that already names its patterns keeps them once.
+        const qsizetype paren = name.indexOf(QLatin1String(" ("));
+        if (paren >= 0)
+            name.truncate(paren);
+        out << QStringLiteral("%1 (%2)").arg(name, patterns.simplified());
+    }
+    if (parts.size() % 2 == 1 && !parts.last().isEmpty())
+        out << parts.last();
+    return out.join(QStringLiteral(";;"));
+}
+
+QtUi::QtUi() = default;
+
+QtUi::~QtUi() {
+    while (!m_progress.empty())
+        progressHide();
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
+}
+
+QWidget* QtUi::dialogParent() {
+    return QApplication::activeWindow();
+}
+
+TMsgForm* QtUi::messageForm() {
+    if (!m_msgForm)
+        m_msgForm = std::make_unique<TMsgForm>();
+    return m_msgForm.get();
+}
+
+void QtUi::messageBox(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, dialogParent());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtUi::askYesNo(const QString& caption, const QString& question) {
+    if (m_yesNoWindow)
+        return m_yesNoWindow(caption, question);
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("?") : caption,
+                    question, QMessageBox::NoButton, dialogParent());
+    box.setObjectName(QStringLiteral("JaNeiForm"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    yes->setObjectName(QStringLiteral("JaKnapp"));
+    QPushButton* no = box.addButton(QStringLiteral("&Nei"), QMessageBox::NoRole);
+    no->setObjectName(QStringLiteral("NeiKnapp"));
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+DialogResult QtUi::askYesNoCancel(const QString& question) {
+    TJaNeiAvbrytForm form(question, dialogParent());
+    return form.execute();
+}
+
+bool QtUi::showMessageDialog(const QString& first, const QString& second, const QString& third,
+                             MessageKind kind, QString* answer) {
+    return messageForm()->execute(first, second, third, static_cast<int>(kind), answer);
+}
+
+CompanyKindChoice QtUi::chooseCompanyKind(const QString& first, const QString& second) {
+    TVelgFirmaVindu form(first, second, dialogParent());
+    return form.execute();
+}
+
+bool QtUi::askText(const QString& caption, const QString& prompt, QString* text) {
+    QInputDialog dialog(dialogParent());
+    dialog.setObjectName(QStringLiteral("TekstDialog"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text ? *text : QString());
+    dialog.setOkButtonText(QStringLiteral("O&k"));
+    dialog.setCancelButtonText(QStringLiteral("&Avbryt"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (text)
+        *text = dialog.textValue();
+    return true;
+}
+
+ErrorChoice QtUi::showErrorWindow(const ErrorWindowInfo& info) {
+    if (m_errorWindow)
+        return m_errorWindow(info);
+    QString text = info.message;
+    if (!info.codeText.isEmpty())
+        text += QLatin1Char('\n') + info.codeText;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("FEIL"), text, QMessageBox::Ok,
+                    dialogParent());
+    box.setObjectName(QStringLiteral("ErrorForm"));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QString::number(info.code));
+    if (!info.details.isEmpty())
+        box.setDetailedText(info.details.join(QLatin1Char('\n')));
+    box.exec();
+    return ErrorChoice::Continue;
+}
+
+void QtUi::progressShow(const QString& title, const QString& text, int max) {
+    auto* form = new TVisProsessForm(title, dialogParent());
+    form->setText(text);
+    form->setMaximum(max);
+    // Input elsewhere waits while the operation runs; Esc in this window still arrives.
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    m_progress.push_back(form);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUi::progressText(const QString& text) {
+    if (!m_progress.empty())
+        m_progress.back()->setText(text);
+}
+
+void QtUi::progressPosition(int pos) {
+    if (!m_progress.empty())
+        m_progress.back()->setPosition(pos);
+}
+
+void QtUi::progressHide() {
+    if (m_progress.empty())
+        return;
+    TVisProsessForm* form = m_progress.back();
+    m_progress.pop_back();
+    form->hide();
+    delete form;
+}
+
+bool QtUi::progressCancelRequested() {
+    if (m_progress.empty())
+        return false;
+    // The operation runs on this thread: let queued input (Esc) reach the window now and
+    // then, without slowing a tight loop down to the event loop's pace.
+    static QElapsedTimer sinceLastLook;
+    if (!sinceLastLook.isValid() || sinceLastLook.elapsed() >= 50) {
+        QCoreApplication::processEvents();
+        sinceLastLook.restart();
+    }
+    return !m_progress.empty() && m_progress.back()->cancelRequested();
+}
+
+QString QtUi::chooseFolder(const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(dialogParent(), title, start);
+}
+
+QString QtUi::chooseOpenFile(const QString& title, const QString& start, const QString& filter) {
+    return QFileDialog::getOpenFileName(dialogParent(), title, start, QtFileFilter(filter));
+}
+
+QString QtUi::chooseSaveFile(const QString& title, const QString& start, const QString& filter) {
+    return QFileDialog::getSaveFileName(dialogParent(), title, start, QtFileFilter(filter));
+}
+
+bool QtUi::chooseFont(QFont* font, const QString& title) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font ? *font : QFont(), dialogParent(), title);
+    if (ok && font)
+        *font = chosen;
+    return ok;
+}
+
+bool QtUi::chooseColor(QColor* color, const QString& title) {
+    const QColor chosen =
+        QColorDialog::getColor(color ? *color : QColor(Qt::white), dialogParent(), title);
+    if (!chosen.isValid())
+        return false;
+    if (color)
+        *color = chosen;
+    return true;
+}
+
+void QtUi::showAbout(bool richEditor) {
+    if (richEditor) {
+        TAboutRE box(dialogParent());
+        box.exec();
+    } else {
+        TAboutBox box(dialogParent());
+        box.exec();
+    }
+}
+
+void QtUi::beep() {
+    QApplication::beep();
+}
+
+void QtUi::setBusy(bool busy) {
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+QString QtUi::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtUi::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool QtUi::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtUi::startProgram(const QString& program, const QStringList& args,
+                        const QString& workingFolder) {
+    return QProcess::startDetached(program, args, workingFolder);
+}
+
+void QtUi::requestQuit() {
+    // Queued, so a request made before the event loop runs still ends it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+} // namespace orvika::gui::foundation
