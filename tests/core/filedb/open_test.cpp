@@ -1,0 +1,210 @@
+// Opening with the "RAVNHOLT-SERVER" settings: creation, backup, read-only, the log.
+
+#include "filedbfixture.h"
+
+#include <QFileInfo>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace orvika::test::filedb;
+
+TEST_F(FileDbTest, CreatingAFileLogsEachStep) {
+    const int errors = fnd::LogErrorCount();
+    fdb::tDataArk db;
+    db.Open(m_path);
+    db.Close();
+    const QStringList log = ravnLines();
+    const QString p = m_path;
+    const QStringList expected = {
+        "RAVNAPI: Verbose logging enabled.",
+        "RAVNAPI: Database filename is set to " + p,
+        "RAVNAPI: AutoCreate Database enabled.",
+        "RAVNAPI: creating file " + p,
+        "RAVNAPI: FILENAME:" + p + " TASK:create database",
+        "RAVNAPI: FILENAME:" + p + " TASK:write in database",
+        "RAVNAPI: Datapointer.NewDown pos: 256",
+        "RAVNAPI: creating header \"System\" at offset 512",
+        "RAVNAPI: Datapointer.NewRight pos: 776",
+        "RAVNAPI: creating header \"Version\" at offset 1032",
+    };
+    EXPECT_EQ(log.mid(0, expected.size()), expected);
+    EXPECT_EQ(log.mid(log.size() - 2),
+              QStringList({"RAVNAPI: closing file " + p, "RAVNAPI: FILENAME:" + p + " TASK:closing database"}));
+    EXPECT_EQ(fnd::LogErrorCount(), errors);
+}
+
+TEST_F(FileDbTest, VerboseLinesNeedTheVerboseFlag) {
+    fnd::env().verbose = false;
+    makeFile();
+    fdb::tDataArk db;
+    db.Open(m_path);
+    db.GoDown();
+    db.Close();
+    for (const QString& line : ravnLines()) {
+        EXPECT_FALSE(line.contains("Verbose") || line.contains("Datapointer") || line.contains("header") ||
+                     line.contains("no pointer") || line.contains("AutoCreate"))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: Database filename is set to " + m_path));
+}
+
+TEST_F(FileDbTest, AMissingFileIsNotCreatedWithoutAutoCreate) {
+    server("AutoCreateDatabase", "0");
+    fdb::tDataArk db;
+    db.Open(m_path);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_NE(db.lastError(), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: Did NOT creating database " + m_path));
+    // Reads fail with their code; an insertion ends with the input/output error.
+    EXPECT_LT(db.GoTo(0), 0);
+    EXPECT_EQ(db.lastError(), 103);
+    try {
+        db.AddNode(fdb::DirDown, QStringLiteral("Firmaer"));
+        ADD_FAILURE() << "no error";
+    } catch (const fdb::InOutError& e) {
+        EXPECT_EQ(e.code(), 103);
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: ERROR 103 ER IKKE ÅPEN FILENAME:" + m_path +
+                                     " TASK:read file CODE POSITION:10"));
+}
+
+TEST_F(FileDbTest, BackupHoldsTheFileAsItWasBeforeOpening) {
+    makeFile();
+    const QByteArray before = view().b;
+    {
+        fdb::tDataArk db;
+        db.Open(m_path);
+        db.AddNode(fdb::DirDown, QStringLiteral("Ny"));
+        db.Close();
+    }
+    server("CreateBackup", "1");
+    fdb::tDataArk db;
+    db.Open(m_path);
+    db.Close();
+    const QString backup = m_path + ".backup";
+    EXPECT_EQ(m_profile.readFile(backup), view().b);
+    EXPECT_NE(view().b, before);
+    const QStringList log = ravnLines();
+    for (const char* task : {"creating backupfile (reset)", "creating backupfile (rewrite)", "closing file"})
+        EXPECT_TRUE(log.contains("RAVNAPI: FILENAME:" + m_path + " TASK:" + task)) << task;
+    // A backup file itself is never backed up.
+    fdb::tDataArk b;
+    b.Open(backup);
+    b.Close();
+    EXPECT_FALSE(QFileInfo::exists(backup + ".backup"));
+}
+
+TEST_F(FileDbTest, ReadOnlySettingRefusesEveryWrite) {
+    makeFile();
+    const QByteArray before = view().b;
+    server("ReadOnlyDatabase", "1");
+    fdb::tDataArk db;
+    db.Open(m_path);
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_TRUE(db.readOnly());
+    const qint32 here = db.currentPosition();
+    db.AddNode(fdb::DirDown, QStringLiteral("Ny"));
+    db.SetName(QStringLiteral("Omdøpt"));
+    EXPECT_EQ(db.AddData(QByteArray(10, 'x')), -1);
+    EXPECT_FALSE(db.Save());
+    EXPECT_EQ(db.currentPosition(), here);
+    EXPECT_EQ(db.CreateDefinitions(QStringLiteral("Firma")), -1);
+    db.Close();
+    EXPECT_EQ(view().b, before);
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: Database is READONLY."));
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: write request on a readonly database."));
+}
+
+namespace {
+
+// Root may write anywhere; to see an access-denied open the test gives up that right for a
+// while (it stays in the permitted set and comes back afterwards).
+class WithoutDacOverride {
+public:
+    WithoutDacOverride() {
+        if (geteuid() != 0)
+            return;
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof reduced);
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
+};
+
+} // namespace
+
+TEST_F(FileDbTest, AccessDeniedFallsBackToReadOnly) {
+    makeFile();
+    const QByteArray before = view().b;
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    fdb::tDataArk db;
+    {
+        WithoutDacOverride guard;
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
+        ASSERT_LT(fd, 0) << "the file must refuse writing for this test";
+        db.Open(m_path);
+    }
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_TRUE(db.readOnly());
+    EXPECT_EQ(db.GetName(), "** Ingen data (denne linjen kan endres elles slettes) **");
+    db.AddNode(fdb::DirDown, QStringLiteral("Ny"));
+    db.Close();
+    EXPECT_EQ(view().b, before);
+    const QStringList log = ravnLines();
+    const QStringList expected = {
+        "RAVNAPI: ERROR opening file. System reported error: 5 Ikke tilgang til fil/mappe",
+        "RAVNAPI: trying to open database in Read Only Mode",
+        "RAVNAPI: Success opening file.",
+        "RAVNAPI: FILENAME:" + m_path + " TASK:open database",
+    };
+    const qsizetype at = log.indexOf(expected.first());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(log.mid(at, 4), expected);
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(FileDbTest, ASecondOpenOfTheSameFileIsRefused) {
+    makeFile();
+    fdb::tDataArk first;
+    first.Open(m_path);
+    ASSERT_TRUE(first.isOpen());
+    const int errors = fnd::LogErrorCount();
+    fdb::tDataArk second;
+    second.Open(m_path);
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(second.lastError(), 32);
+    EXPECT_EQ(fnd::LogErrorCount(), errors + 1);
+    EXPECT_TRUE(ravnLines().contains("RAVNAPI: ERROR opening file. System reported error: 32 Sharing violation"));
+    first.Close();
+}
+
+TEST_F(FileDbTest, CountersFollowEveryReadAndWrite) {
+    makeFile();
+    fdb::tDataArk db;
+    db.Open(m_path);
+    const fdb::FileCounters start = db.counters();
+    EXPECT_GT(start.reads, 0u);
+    EXPECT_EQ(start.writes, 0u);
+    db.GoTo(0);
+    EXPECT_EQ(db.counters().reads, start.reads + 1);
+    EXPECT_EQ(db.counters().bytesRead, start.bytesRead + 256);
+    EXPECT_EQ(db.lastCount(), 256);
+    db.Save();
+    EXPECT_EQ(db.counters().writes, 1u);
+    EXPECT_EQ(db.counters().bytesWritten, 256u);
+    db.Close();
+}
