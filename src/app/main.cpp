@@ -1,6 +1,7 @@
 // Orvika: start-up order, window creation, event loop, shutdown.
 
 #include "foundation/environment.h"
+#include "database/qttableopsui.h"
 #include "foundation/qtui.h"
 #include "startup.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
 
     orvika::gui::foundation::QtUi qtUi;
     f::setUi(&qtUi);
+    // The table operations' own windows (error window, delete and empty questions).
+    orvika::gui::database::InstallTableWindows(qtUi);
 
     QStringList args = app.arguments();
     args.removeFirst();

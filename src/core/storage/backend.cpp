@@ -1,0 +1,109 @@
+#include "backend.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace orvika::core::storage {
+
+namespace {
+
+// One text form for moments on both backends: it sorts as text in SQLite and PostgreSQL
+// reads it as a timestamp.
+QString dateTimeText(const QDateTime& dt)
+{
+    const QTime t = dt.time();
+    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime parseDateTime(QString s)
+{
+    s.replace(QLatin1Char(' '), QLatin1Char('T'));
+    if (s.size() == 10)
+        return QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return dt;
+}
+
+} // namespace
+
+QString quoteIdent(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+void Statement::bindValue(int index, const QVariant& v, FieldType t)
+{
+    if (!v.isValid() || v.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (t) {
+    case FieldType::String:
+    case FieldType::Memo:
+        bindText(index, v.toString());
+        break;
+    case FieldType::Integer:
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+        bindInt(index, v.toLongLong());
+        break;
+    case FieldType::Float:
+    case FieldType::Currency:
+        bindDouble(index, v.toDouble());
+        break;
+    case FieldType::Boolean:
+        bindBool(index, v.toBool());
+        break;
+    case FieldType::Date:
+        bindText(index, v.toDate().toString(Qt::ISODate));
+        break;
+    case FieldType::Time:
+        bindText(index, v.toTime().toString(QStringLiteral("HH:mm:ss")));
+        break;
+    case FieldType::DateTime:
+        bindText(index, dateTimeText(v.toDateTime()));
+        break;
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        bindBlob(index, v.toByteArray());
+        break;
+    }
+}
+
+QVariant Statement::columnValue(int col, FieldType t) const
+{
+    if (isNull(col))
+        return {};
+    switch (t) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return columnText(col);
+    case FieldType::Integer:
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+        return columnInt(col);
+    case FieldType::Float:
+    case FieldType::Currency:
+        return columnDouble(col);
+    case FieldType::Boolean:
+        return columnBool(col);
+    case FieldType::Date:
+        return QDate::fromString(columnText(col).left(10), Qt::ISODate);
+    case FieldType::Time:
+        return QTime::fromString(columnText(col).left(8), QStringLiteral("HH:mm:ss"));
+    case FieldType::DateTime:
+        return parseDateTime(columnText(col));
+    case FieldType::Graphic:
+    case FieldType::Blob:
+        return columnBlob(col);
+    }
+    return {};
+}
+
+} // namespace orvika::core::storage

@@ -1,0 +1,107 @@
+#pragma once
+// The small interface both database clients sit behind. The table layer writes portable
+// SQL (quoted names, numbered placeholders from `placeholder`, row-value comparisons) and
+// asks the backend only for what differs: column types, collation, locks, aliases.
+
+#include "schema.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace orvika::core::storage {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// A prepared statement. Prepared once, then bound, executed and read many times.
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    virtual void bindNull(int index) = 0; // 1-based, as the placeholders
+    virtual void bindInt(int index, qint64 v) = 0;
+    virtual void bindDouble(int index, double v) = 0;
+    virtual void bindBool(int index, bool v) = 0;
+    virtual void bindText(int index, const QString& v) = 0;
+    virtual void bindBlob(int index, const QByteArray& v) = 0;
+    // A value of a field of type `t`; an invalid QVariant binds NULL.
+    void bindValue(int index, const QVariant& v, FieldType t);
+
+    // Runs the statement; rows, if any, are then read with next().
+    virtual void execute() = 0;
+    virtual bool next() = 0;
+    // Rows changed by the last INSERT/UPDATE/DELETE.
+    virtual qint64 affectedRows() const = 0;
+    // Drops any pending rows so the statement can run again.
+    virtual void reset() = 0;
+
+    virtual bool isNull(int col) const = 0; // 0-based
+    virtual qint64 columnInt(int col) const = 0;
+    virtual double columnDouble(int col) const = 0;
+    virtual bool columnBool(int col) const = 0;
+    virtual QString columnText(int col) const = 0;
+    virtual QByteArray columnBlob(int col) const = 0;
+    // The column read as a value of a field of type `t`; NULL gives an invalid QVariant.
+    QVariant columnValue(int col, FieldType t) const;
+};
+
+// Held while a table is open; releasing it releases the advisory lock.
+class TableLock {
+public:
+    virtual ~TableLock() = default;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual Dialect dialect() const = 0;
+    virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
+    virtual void exec(const QString& sql) = 0;
+
+    // One transaction per post or delete; savepoints nest inside a batch.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    virtual QString placeholder(int index) const = 0;
+    // The table as SQL names it ("alias"."Table"); attaches the alias' file when needed.
+    virtual QString tableRef(const QString& alias, const QString& table) = 0;
+    virtual QString rowidColumn() const = 0;
+    virtual QString createIndexSql(const QString& alias, const QString& table,
+                                   const QString& indexName, const QString& columns) = 0;
+    virtual QString columnType(const FieldDef& f) const = 0;
+    // Index column clause for an ordering key (NULLs first on both backends).
+    virtual QString indexColumn(const QString& quotedField) const = 0;
+    virtual QString orderAsc(const QString& expr) const = 0;
+    virtual QString orderDesc(const QString& expr) const = 0;
+    // "= ANY(...)" vs "IN (...)": the page fetch of `count` rowids.
+    virtual QString rowidInList(int firstIndex, int count) const = 0;
+    virtual void bindRowidList(Statement& st, int firstIndex, int count,
+                               const qint64* ids, int n) const = 0;
+
+    virtual bool aliasExists(const QString& alias) = 0;
+    virtual QStringList aliasNames() = 0;
+    virtual void createAlias(const QString& alias, const QString& path) = 0;
+    virtual bool tableExists(const QString& alias, const QString& table) = 0;
+    virtual bool indexExists(const QString& alias, const QString& table, const QString& index) = 0;
+    // Throws Error when another holder conflicts (never waits).
+    virtual std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
+                                                 bool exclusive) = 0;
+
+    // Statements executed since the connection opened; tests use it to prove that a refused
+    // write never reached the database.
+    qint64 callCount() const { return m_calls; }
+
+protected:
+    void countCall() { ++m_calls; }
+
+private:
+    qint64 m_calls = 0;
+};
+
+QString quoteIdent(const QString& name);
+
+} // namespace orvika::core::storage

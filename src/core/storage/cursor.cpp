@@ -1,0 +1,540 @@
+#include "cursor.h"
+
+#include <algorithm>
+
+namespace orvika::core::storage {
+
+namespace {
+constexpr qint64 kFirstChunk = 8;
+constexpr qint64 kMaxChunk = 4096;
+const QString kRowid = QStringLiteral("\"_rowid\"");
+} // namespace
+
+Cursor::Cursor(Backend& backend, CursorQuery query) : m_backend(backend), m_q(std::move(query)) {}
+
+void Cursor::setParams(std::vector<SqlParam> params)
+{
+    m_q.params = std::move(params);
+    m_ids.clear();
+    m_pos = -1;
+    m_loaded = false;
+    m_atStart = m_atEnd = false;
+    m_base.reset();
+    m_count.reset();
+}
+
+QString Cursor::sql(Q q) const
+{
+    const int m = int(m_q.params.size());
+    auto P = [&](int i) { return m_backend.placeholder(m + i); };
+    const QString& k = m_q.keyExpr;
+    const bool byRowid = k == kRowid;
+    const bool nullable = !byRowid && m_q.keyType != FieldType::String;
+    const QString asc = byRowid ? kRowid : m_backend.orderAsc(k) + QStringLiteral(", ") + kRowid;
+    const QString desc = byRowid ? kRowid + QStringLiteral(" DESC")
+                                 : m_backend.orderDesc(k) + QStringLiteral(", ") + kRowid + QStringLiteral(" DESC");
+    auto where = [&](const QString& extra) {
+        if (m_q.where.isEmpty())
+            return extra.isEmpty() ? QString() : QStringLiteral(" WHERE ") + extra;
+        if (extra.isEmpty())
+            return QStringLiteral(" WHERE (") + m_q.where + QLatin1Char(')');
+        return QStringLiteral(" WHERE (") + m_q.where + QStringLiteral(") AND (") + extra + QLatin1Char(')');
+    };
+    const QString pair = QLatin1Char('(') + k + QStringLiteral(", ") + kRowid + QLatin1Char(')');
+    auto params2 = [&](int a) { return QLatin1Char('(') + P(a) + QStringLiteral(", ") + P(a + 1) + QLatin1Char(')'); };
+    const QString ids = QStringLiteral("SELECT ") + kRowid + QStringLiteral(", ") + k + QStringLiteral(" FROM ") + m_q.from;
+    const QString before = nullable ? k + QStringLiteral(" IS NULL OR ") + pair + QStringLiteral(" < ") + params2(1)
+                                    : pair + QStringLiteral(" < ") + params2(1);
+    switch (q) {
+    case First:
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(1);
+    case After:
+        return ids + where(pair + QStringLiteral(" > ") + params2(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
+    case AfterNull:
+        return ids + where(QStringLiteral("(%1 IS NULL AND %2 > %3) OR %1 IS NOT NULL").arg(k, kRowid, P(1)))
+               + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+    case From:
+        return ids + where(pair + QStringLiteral(" >= ") + params2(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
+    case FromNull:
+        return ids + where(QStringLiteral("(%1 IS NULL AND %2 >= %3) OR %1 IS NOT NULL").arg(k, kRowid, P(1)))
+               + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+    case Before:
+        return ids + where(before) + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(3);
+    case BeforeNull:
+        return ids + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)))
+               + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(2);
+    case Last:
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(1);
+    case Nearest:
+        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT 1");
+    case NearestChunk:
+        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+    case Key:
+        return ids + where(k + QStringLiteral(" = ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT 1");
+    case Count:
+        return QStringLiteral("SELECT count(*) FROM ") + m_q.from + where({});
+    case CountBefore:
+        return QStringLiteral("SELECT count(*) FROM ") + m_q.from + where(before);
+    case CountBeforeNull:
+        return QStringLiteral("SELECT count(*) FROM ") + m_q.from
+               + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)));
+    case Match:
+        return QStringLiteral("SELECT 1 FROM ") + m_q.from + where(kRowid + QStringLiteral(" = ") + P(1));
+    case KeyOf:
+        return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from + QStringLiteral(" WHERE ") + kRowid
+               + QStringLiteral(" = ") + m_backend.placeholder(1);
+    case NQueries:
+        break;
+    }
+    return {};
+}
+
+Statement& Cursor::stmt(Q q)
+{
+    if (!m_st[q])
+        m_st[q] = m_backend.prepare(sql(q));
+    return *m_st[q];
+}
+
+int Cursor::bindWhere(Statement& st)
+{
+    int i = 1;
+    for (const auto& p : m_q.params)
+        st.bindValue(i++, p.value, p.type);
+    return i;
+}
+
+void Cursor::readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey)
+{
+    st.execute();
+    while (st.next()) {
+        out.push_back(st.columnInt(0));
+        if (lastKey)
+            *lastKey = st.columnValue(1, m_q.keyType);
+    }
+    st.reset();
+}
+
+std::optional<QVariant> Cursor::keyOf(qint64 id)
+{
+    if (m_q.keyExpr == kRowid)
+        return QVariant(id);
+    Statement& st = stmt(KeyOf);
+    st.bindInt(1, id);
+    st.execute();
+    std::optional<QVariant> v;
+    if (st.next())
+        v = st.columnValue(0, m_q.keyType);
+    st.reset();
+    return v;
+}
+
+qint64 Cursor::chunk()
+{
+    const qint64 n = std::min(kMaxChunk, kFirstChunk << std::min(m_chunkGrowth, 10));
+    ++m_chunkGrowth;
+    return n;
+}
+
+void Cursor::resetAtStart()
+{
+    m_chunkGrowth = 0;
+    const qint64 n = chunk();
+    Statement& st = stmt(First);
+    st.bindInt(bindWhere(st), n);
+    std::vector<qint64> ids;
+    readIds(st, ids);
+    m_ids.assign(ids.begin(), ids.end());
+    m_loaded = true;
+    m_atStart = true;
+    m_atEnd = qint64(ids.size()) < n;
+    m_base = 0;
+    m_pos = m_ids.empty() ? -1 : 0;
+    if (m_atEnd)
+        m_count = qint64(m_ids.size());
+}
+
+void Cursor::resetAt(const QVariant& key, qint64 id)
+{
+    m_chunkGrowth = 0;
+    const qint64 n = chunk();
+    const bool null = !key.isValid() || key.isNull();
+    Statement& st = stmt(null ? FromNull : From);
+    int i = bindWhere(st);
+    if (!null)
+        st.bindValue(i++, key, m_q.keyType);
+    st.bindInt(i++, id);
+    st.bindInt(i, n);
+    std::vector<qint64> ids;
+    readIds(st, ids);
+    adoptChunk(std::move(ids), n);
+}
+
+bool Cursor::extendForward()
+{
+    if (!m_loaded) {
+        resetAtStart();
+        return !m_ids.empty();
+    }
+    while (!m_atEnd) {
+        if (m_ids.empty()) {
+            resetAtStart();
+            return !m_ids.empty();
+        }
+        const qint64 back = m_ids.back();
+        const auto key = keyOf(back);
+        if (!key) { // removed by someone else meanwhile
+            m_ids.pop_back();
+            continue;
+        }
+        const qint64 n = chunk();
+        const bool null = !key->isValid() || key->isNull();
+        Statement& st = stmt(null ? AfterNull : After);
+        int i = bindWhere(st);
+        if (!null)
+            st.bindValue(i++, *key, m_q.keyType);
+        st.bindInt(i++, back);
+        st.bindInt(i, n);
+        std::vector<qint64> ids;
+        readIds(st, ids);
+        m_ids.insert(m_ids.end(), ids.begin(), ids.end());
+        if (qint64(ids.size()) < n) {
+            m_atEnd = true;
+            if (m_atStart)
+                m_count = qint64(m_ids.size());
+        }
+        return !ids.empty();
+    }
+    return false;
+}
+
+bool Cursor::extendBackward()
+{
+    while (!m_atStart) {
+        if (m_ids.empty()) {
+            resetAtStart();
+            return false;
+        }
+        const qint64 front = m_ids.front();
+        const auto key = keyOf(front);
+        if (!key) {
+            m_ids.pop_front();
+            if (m_pos > 0)
+                --m_pos;
+            continue;
+        }
+        const qint64 n = chunk();
+        const bool null = !key->isValid() || key->isNull();
+        Statement& st = stmt(null ? BeforeNull : Before);
+        int i = bindWhere(st);
+        if (!null)
+            st.bindValue(i++, *key, m_q.keyType);
+        st.bindInt(i++, front);
+        st.bindInt(i, n);
+        std::vector<qint64> ids;
+        readIds(st, ids);
+        for (qint64 id : ids)
+            m_ids.push_front(id);
+        m_pos += qsizetype(ids.size());
+        if (m_base)
+            *m_base -= qint64(ids.size());
+        if (qint64(ids.size()) < n) {
+            m_atStart = true;
+            m_base = 0;
+            if (m_atEnd)
+                m_count = qint64(m_ids.size());
+        }
+        return !ids.empty();
+    }
+    return false;
+}
+
+bool Cursor::isEmpty()
+{
+    if (!m_loaded || m_ids.empty())
+        resetAtStart();
+    return m_ids.empty();
+}
+
+bool Cursor::first()
+{
+    if (!m_loaded || !m_atStart)
+        resetAtStart();
+    m_pos = m_ids.empty() ? -1 : 0;
+    return hasCurrent();
+}
+
+bool Cursor::last()
+{
+    if (!m_loaded || !m_atEnd || m_ids.empty()) {
+        m_chunkGrowth = 0;
+        const qint64 n = chunk();
+        Statement& st = stmt(Last);
+        st.bindInt(bindWhere(st), n);
+        std::vector<qint64> ids;
+        readIds(st, ids);
+        m_ids.assign(ids.rbegin(), ids.rend());
+        m_loaded = true;
+        m_atEnd = true;
+        m_atStart = qint64(ids.size()) < n;
+        if (m_atStart) {
+            m_base = 0;
+            m_count = qint64(m_ids.size());
+        } else if (m_count) {
+            m_base = *m_count - qint64(m_ids.size());
+        } else {
+            m_base.reset();
+        }
+    }
+    m_pos = qsizetype(m_ids.size()) - 1;
+    return hasCurrent();
+}
+
+bool Cursor::next()
+{
+    if (!m_loaded || m_ids.empty())
+        return first();
+    if (m_pos + 1 < qsizetype(m_ids.size()) || extendForward()) {
+        ++m_pos;
+        return true;
+    }
+    return false;
+}
+
+bool Cursor::prior()
+{
+    if (!m_loaded || m_ids.empty())
+        return first();
+    if (m_pos > 0 || extendBackward()) {
+        --m_pos;
+        return true;
+    }
+    return false;
+}
+
+qint64 Cursor::count()
+{
+    if (m_loaded && m_atStart && m_atEnd)
+        return qint64(m_ids.size());
+    if (!m_count) {
+        Statement& st = stmt(Count);
+        bindWhere(st);
+        st.execute();
+        m_count = st.next() ? st.columnInt(0) : 0;
+        st.reset();
+    }
+    return *m_count;
+}
+
+qint64 Cursor::recNo()
+{
+    if (!hasCurrent())
+        return 0;
+    if (m_atStart)
+        m_base = 0;
+    if (!m_base) {
+        const qint64 front = m_ids.front();
+        const auto key = keyOf(front);
+        const bool null = !key || !key->isValid() || key->isNull();
+        Statement& st = stmt(null ? CountBeforeNull : CountBefore);
+        int i = bindWhere(st);
+        if (!null)
+            st.bindValue(i++, *key, m_q.keyType);
+        st.bindInt(i, front);
+        st.execute();
+        m_base = st.next() ? st.columnInt(0) : 0;
+        st.reset();
+    }
+    return *m_base + m_pos + 1;
+}
+
+bool Cursor::seekNearest(const QVariant& key)
+{
+    if (!key.isValid() || key.isNull())
+        return first();
+    // One query both finds the row and reads the start of the window from it.
+    m_chunkGrowth = 0;
+    const qint64 n = chunk();
+    Statement& st = stmt(NearestChunk);
+    int i = bindWhere(st);
+    st.bindValue(i++, key, m_q.keyType);
+    st.bindInt(i, n);
+    std::vector<qint64> ids;
+    readIds(st, ids);
+    if (ids.empty()) {
+        last();
+        return false;
+    }
+    const auto it = std::find(m_ids.begin(), m_ids.end(), ids.front());
+    if (it != m_ids.end())
+        m_pos = it - m_ids.begin();
+    else
+        adoptChunk(std::move(ids), n);
+    return hasCurrent();
+}
+
+void Cursor::adoptChunk(std::vector<qint64> ids, qint64 limit)
+{
+    m_ids.assign(ids.begin(), ids.end());
+    m_loaded = true;
+    m_atStart = false;
+    m_atEnd = qint64(ids.size()) < limit;
+    m_base.reset();
+    m_pos = m_ids.empty() ? -1 : 0;
+}
+
+bool Cursor::seekKey(const QVariant& key)
+{
+    if (!key.isValid() || key.isNull())
+        return false;
+    Statement& st = stmt(Key);
+    st.bindValue(bindWhere(st), key, m_q.keyType);
+    st.execute();
+    if (!st.next()) {
+        st.reset();
+        return false;
+    }
+    const qint64 id = st.columnInt(0);
+    const QVariant found = st.columnValue(1, m_q.keyType);
+    st.reset();
+    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it != m_ids.end())
+        m_pos = it - m_ids.begin();
+    else
+        resetAt(found, id);
+    return hasCurrent();
+}
+
+bool Cursor::matches(qint64 id)
+{
+    Statement& st = stmt(Match);
+    st.bindInt(bindWhere(st), id);
+    st.execute();
+    const bool yes = st.next();
+    st.reset();
+    return yes;
+}
+
+bool Cursor::seekRowid(qint64 id)
+{
+    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it != m_ids.end()) {
+        m_pos = it - m_ids.begin();
+        return true;
+    }
+    if (!matches(id))
+        return false;
+    const auto key = keyOf(id);
+    if (!key)
+        return false;
+    resetAt(*key, id);
+    return hasCurrent() && currentId() == id;
+}
+
+bool Cursor::rowWritten(qint64 id, bool wasShown)
+{
+    if (!m_loaded)
+        resetAtStart();
+    const qsizetype oldPos = m_pos;
+    const bool shown = matches(id);
+    bool wasInWindow = false;
+    if (wasShown) { // a new row cannot be in the list yet
+        if (auto it = std::find(m_ids.begin(), m_ids.end(), id); it != m_ids.end()) {
+            m_ids.erase(it);
+            wasInWindow = true;
+        }
+    }
+    if (m_count)
+        *m_count += qint64(shown) - qint64(wasShown);
+    if (wasShown && !wasInWindow)
+        m_base.reset(); // it may have stood before the window
+
+    if (!shown) {
+        // It left the rows shown: the row that followed it becomes current.
+        m_pos = std::max<qsizetype>(0, wasInWindow ? oldPos : std::min(oldPos, qsizetype(m_ids.size()) - 1));
+        if (m_pos >= qsizetype(m_ids.size()) && !extendForward())
+            m_pos = qsizetype(m_ids.size()) - 1;
+        if (m_ids.empty())
+            m_pos = -1;
+        return false;
+    }
+
+    const auto key = keyOf(id);
+    if (!key) { // deleted again by someone else
+        m_pos = std::min(oldPos, qsizetype(m_ids.size()) - 1);
+        return false;
+    }
+    const bool null = !key->isValid() || key->isNull();
+    // A large window is not worth searching through: read it again from the row.
+    if (m_ids.size() > kMaxChunk) {
+        resetAt(*key, id);
+        return true;
+    }
+    // The row's successor in the order tells where it goes.
+    Statement& st = stmt(null ? AfterNull : After);
+    int i = bindWhere(st);
+    if (!null)
+        st.bindValue(i++, *key, m_q.keyType);
+    st.bindInt(i++, id);
+    st.bindInt(i, 1);
+    std::vector<qint64> succ;
+    readIds(st, succ);
+    qsizetype at = -1;
+    if (succ.empty()) {
+        if (m_atEnd)
+            at = qsizetype(m_ids.size());
+    } else if (auto it = std::find(m_ids.begin(), m_ids.end(), succ.front()); it != m_ids.end()) {
+        at = it - m_ids.begin();
+    } else if (!m_ids.empty()) {
+        // Its successor lies outside the window: it belongs at the window's end if the
+        // window's last row comes right before it.
+        Statement& sb = stmt(null ? BeforeNull : Before);
+        int j = bindWhere(sb);
+        if (!null)
+            sb.bindValue(j++, *key, m_q.keyType);
+        sb.bindInt(j++, id);
+        sb.bindInt(j, 1);
+        std::vector<qint64> pred;
+        readIds(sb, pred);
+        if (!pred.empty() && pred.front() == m_ids.back())
+            at = qsizetype(m_ids.size());
+    }
+    if (at < 0) {
+        resetAt(*key, id);
+        return true;
+    }
+    m_ids.insert(m_ids.begin() + at, id);
+    if (m_loaded && m_atStart && m_atEnd)
+        m_count = qint64(m_ids.size());
+    m_pos = at;
+    return true;
+}
+
+void Cursor::rowRemoved(qint64 id)
+{
+    auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (m_count && *m_count > 0)
+        --*m_count;
+    if (it == m_ids.end()) {
+        m_base.reset();
+        return;
+    }
+    const qsizetype idx = it - m_ids.begin();
+    m_ids.erase(it);
+    if (idx < m_pos)
+        --m_pos;
+    else if (idx == m_pos && m_pos >= qsizetype(m_ids.size()) && !extendForward())
+        m_pos = qsizetype(m_ids.size()) - 1;
+    if (m_ids.empty())
+        m_pos = -1;
+}
+
+std::vector<qint64> Cursor::idsFrom(qsizetype from, qsizetype n) const
+{
+    std::vector<qint64> out;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < qsizetype(m_ids.size()) && qsizetype(out.size()) < n; ++i)
+        out.push_back(m_ids[size_t(i)]);
+    return out;
+}
+
+} // namespace orvika::core::storage

@@ -1,0 +1,90 @@
+#pragma once
+// The ordered list of `_rowid`s a table shows, for one filter and one index. The list is
+// read in chunks by keyset queries (ORDER BY key, _rowid with a row-value bound), so open,
+// find nearest and last cost one short query however large the table is; the part read so
+// far is held as a window of consecutive rows whose absolute position is worked out only
+// when someone asks for it.
+
+#include "backend.h"
+#include "filter.h"
+
+#include <deque>
+#include <map>
+#include <optional>
+
+namespace orvika::core::storage {
+
+struct CursorQuery {
+    QString from;                // "alias"."Table"
+    QString where;               // condition with placeholders 1..params.size(), or empty
+    std::vector<SqlParam> params;
+    QString keyExpr;             // quoted key field, or "_rowid" for storage order
+    FieldType keyType = FieldType::Integer;
+};
+
+class Cursor {
+public:
+    Cursor(Backend& backend, CursorQuery query);
+
+    // New values for the condition's parameters (a detail following its master).
+    void setParams(std::vector<SqlParam> params);
+
+    bool isEmpty();
+    bool hasCurrent() const { return m_pos >= 0 && m_pos < qsizetype(m_ids.size()); }
+    qint64 currentId() const { return hasCurrent() ? m_ids[size_t(m_pos)] : 0; }
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+
+    qint64 count();
+    qint64 recNo(); // 1-based; 0 when there is no current row
+
+    bool seekNearest(const QVariant& key);
+    bool seekKey(const QVariant& key);
+    // Makes `id` current if the row is among those shown.
+    bool seekRowid(qint64 id);
+    bool matches(qint64 id);
+
+    // After this connection wrote row `id`: it goes to its place in the order, or out of
+    // the list when it no longer meets the condition. Returns whether it is shown.
+    bool rowWritten(qint64 id, bool wasShown);
+    void rowRemoved(qint64 id);
+
+    // Ids of the rows around the current one, for fetching a page of data.
+    std::vector<qint64> idsFrom(qsizetype from, qsizetype n) const;
+    qsizetype position() const { return m_pos; }
+    qsizetype windowSize() const { return qsizetype(m_ids.size()); }
+
+private:
+    enum Q { First, After, AfterNull, From, FromNull, Before, BeforeNull, Last, Nearest, Key,
+             NearestChunk, Count, CountBefore, CountBeforeNull, Match, KeyOf, NQueries };
+    Statement& stmt(Q q);
+    QString sql(Q q) const;
+    int bindWhere(Statement& st);
+    std::optional<QVariant> keyOf(qint64 id);
+    void readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey = nullptr);
+
+    void resetAtStart();
+    void resetAt(const QVariant& key, qint64 id);
+    void adoptChunk(std::vector<qint64> ids, qint64 limit);
+    bool extendForward();
+    bool extendBackward();
+    qint64 chunk();
+
+    Backend& m_backend;
+    CursorQuery m_q;
+    std::unique_ptr<Statement> m_st[NQueries];
+
+    std::deque<qint64> m_ids;
+    qsizetype m_pos = -1;
+    bool m_atStart = false;
+    bool m_atEnd = false;
+    bool m_loaded = false;
+    std::optional<qint64> m_base;  // absolute index of m_ids.front()
+    std::optional<qint64> m_count;
+    int m_chunkGrowth = 0;
+};
+
+} // namespace orvika::core::storage

@@ -1,0 +1,164 @@
+#include "database.h"
+
+#include "error.h"
+#include "postgresbackend.h"
+#include "sqlitebackend.h"
+
+namespace orvika::core::storage {
+
+std::unique_ptr<Database> Database::openEmbedded(const QString& configFolder)
+{
+    return std::make_unique<Database>(std::make_unique<SqliteBackend>(configFolder));
+}
+
+std::unique_ptr<Database> Database::openServer(const QString& conninfo)
+{
+    return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo));
+}
+
+Database::Database(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {}
+
+Database::~Database()
+{
+    if (m_depth > 0) {
+        try {
+            // Whatever a batch had posted stays; an unfinished single write cannot exist here.
+            while (m_depth > 1)
+                commitWork();
+            commitWork();
+        } catch (...) {
+        }
+    }
+}
+
+QStringList Database::aliasNames()
+{
+    return m_backend->aliasNames();
+}
+
+bool Database::aliasExists(const QString& alias)
+{
+    return !alias.isEmpty() && m_backend->aliasExists(alias);
+}
+
+void Database::addAlias(const QString& alias, const QString& path)
+{
+    m_backend->createAlias(alias, path);
+}
+
+QString Database::indexName(const QString& table, const QString& field)
+{
+    return table + QLatin1Char('_') + field;
+}
+
+void Database::createTable(const QString& alias, const TableDef& def)
+{
+    if (!aliasExists(alias))
+        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
+    QStringList cols;
+    cols << m_backend->rowidColumn() << QStringLiteral("\"_version\" INTEGER NOT NULL DEFAULT 1");
+    for (const auto& f : def.fields) {
+        if (f.calculated)
+            continue;
+        if (f.name.startsWith(QLatin1Char('_')))
+            throw Error(code::General, QStringLiteral("Ugyldig feltnavn"), f.name);
+        cols << quoteIdent(f.name) + QLatin1Char(' ') + m_backend->columnType(f);
+    }
+    // Resolved first: attaching an alias' file cannot happen inside a transaction.
+    const QString ref = m_backend->tableRef(alias, def.tableName);
+    beginWork();
+    try {
+        m_backend->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(ref, cols.join(QStringLiteral(", "))));
+        QStringList indexes = def.indexes;
+        if (!def.activeIndex.isEmpty())
+            indexes.prepend(def.activeIndex);
+        for (const QString& ix : indexes)
+            createIndex(alias, def, ix);
+        commitWork();
+    } catch (...) {
+        rollbackWork();
+        throw;
+    }
+}
+
+bool Database::tableExists(const QString& alias, const QString& table)
+{
+    return aliasExists(alias) && m_backend->tableExists(alias, table);
+}
+
+void Database::dropTable(const QString& alias, const QString& table)
+{
+    m_backend->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_backend->tableRef(alias, table));
+}
+
+void Database::createIndex(const QString& alias, const TableDef& def, const QString& field)
+{
+    const FieldDef* f = def.field(field);
+    if (!f || f->calculated || f->unused)
+        throw Error(code::General, QStringLiteral("Kan ikke lage index"), field);
+    if (f->type == FieldType::Memo || f->type == FieldType::Graphic || f->type == FieldType::Blob)
+        throw Error(code::General, QStringLiteral("Kan ikke lage index på feltet"), f->name);
+    m_backend->exec(m_backend->createIndexSql(alias, def.tableName, indexName(def.tableName, f->name),
+                                              m_backend->indexColumn(quoteIdent(f->name))));
+}
+
+void Database::beginWork()
+{
+    if (m_depth == 0)
+        m_backend->begin();
+    else
+        m_backend->exec(QStringLiteral("SAVEPOINT orvika_%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commitWork()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1)
+        m_backend->commit();
+    else
+        m_backend->exec(QStringLiteral("RELEASE SAVEPOINT orvika_%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Database::rollbackWork()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        m_backend->rollback();
+    } else {
+        m_backend->exec(QStringLiteral("ROLLBACK TO SAVEPOINT orvika_%1").arg(m_depth));
+        m_backend->exec(QStringLiteral("RELEASE SAVEPOINT orvika_%1").arg(m_depth));
+    }
+}
+
+void Database::beginBatch(int rowsPerCommit)
+{
+    if (inBatch())
+        return;
+    m_batchSize = std::max(1, rowsPerCommit);
+    m_batchCount = 0;
+    beginWork();
+}
+
+void Database::endBatch()
+{
+    if (!inBatch())
+        return;
+    m_batchSize = 0;
+    commitWork();
+}
+
+void Database::batchWrite()
+{
+    if (!inBatch() || ++m_batchCount < m_batchSize)
+        return;
+    m_batchCount = 0;
+    commitWork();
+    beginWork();
+}
+
+} // namespace orvika::core::storage

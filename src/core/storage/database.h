@@ -1,0 +1,89 @@
+#pragma once
+// One connection to where the tables live: the embedded SQLite files of the aliases, or a
+// PostgreSQL server. Owns the backend, the alias list, schema creation and the transaction
+// nesting that lets a bulk loop group many posts into few commits.
+
+#include "backend.h"
+#include "schema.h"
+
+#include <QString>
+#include <memory>
+
+namespace orvika::core::storage {
+
+class Database {
+public:
+    // Single user: `configFolder` (the etc folder) holds the alias list.
+    static std::unique_ptr<Database> openEmbedded(const QString& configFolder);
+    // Server: a libpq conninfo ("host=... port=... user=... dbname=...").
+    static std::unique_ptr<Database> openServer(const QString& conninfo);
+    explicit Database(std::unique_ptr<Backend> backend);
+    ~Database();
+
+    Backend& backend() { return *m_backend; }
+    Dialect dialect() const { return m_backend->dialect(); }
+
+    QStringList aliasNames();
+    bool aliasExists(const QString& alias);
+    // Single user: the folder that will hold the alias' database file. Server: a schema.
+    void addAlias(const QString& alias, const QString& path = QString());
+
+    // Creates the table with the exact field names, the hidden `_rowid` and `_version`
+    // columns and an index for the active index and every listed one.
+    void createTable(const QString& alias, const TableDef& def);
+    bool tableExists(const QString& alias, const QString& table);
+    void dropTable(const QString& alias, const QString& table);
+    // Index named after `field`; does nothing when it exists.
+    void createIndex(const QString& alias, const TableDef& def, const QString& field);
+    static QString indexName(const QString& table, const QString& field);
+
+    // Transactions nest: the outermost is a real transaction, inner ones are savepoints, so
+    // one failed post inside a batch undoes only itself.
+    void beginWork();
+    void commitWork();
+    void rollbackWork();
+    int workDepth() const { return m_depth; }
+
+    // Batches: while one is open, posts and deletes commit every `rowsPerCommit` rows.
+    void beginBatch(int rowsPerCommit = 500);
+    void endBatch();
+    bool inBatch() const { return m_batchSize > 0; }
+    // Called by a table after each write it made inside a batch.
+    void batchWrite();
+
+private:
+    std::unique_ptr<Backend> m_backend;
+    int m_depth = 0;
+    int m_batchSize = 0;
+    int m_batchCount = 0;
+};
+
+// Groups the writes of a bulk loop. Each post stays all-or-nothing; what has been posted
+// is committed at the latest when the batch ends (also when it ends by an exception: a
+// row the caller saw posted is never taken back).
+class Batch {
+public:
+    explicit Batch(Database& db, int rowsPerCommit = 500) : m_db(db) { m_db.beginBatch(rowsPerCommit); }
+    ~Batch()
+    {
+        if (m_open) {
+            try {
+                m_db.endBatch();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_open = false;
+        m_db.endBatch();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    Database& m_db;
+    bool m_open = true;
+};
+
+} // namespace orvika::core::storage

@@ -1,0 +1,13 @@
+#include "error.h"
+
+namespace orvika::core::storage {
+
+Error::Error(int code, const QString& message, const QString& detail)
+    : std::runtime_error((detail.isEmpty() ? message : message + QStringLiteral(": ") + detail)
+                             .toUtf8()
+                             .constData()),
+      m_code(code), m_message(message), m_detail(detail)
+{
+}
+
+} // namespace orvika::core::storage

@@ -1,0 +1,68 @@
+#pragma once
+// Embedded SQLite: one in-memory main database with every alias' file attached as a schema
+// of the alias' name. WAL journal, a busy timeout and BEGIN IMMEDIATE let other processes
+// share the files; the Norwegian collation is registered on the connection.
+
+#include "backend.h"
+
+#include <QHash>
+
+struct sqlite3;
+
+namespace orvika::core::storage {
+
+class SqliteBackend : public Backend {
+public:
+    // `configFolder` holds the alias list ("storage.ini").
+    explicit SqliteBackend(const QString& configFolder);
+    ~SqliteBackend() override;
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    std::unique_ptr<Statement> prepare(const QString& sql) override;
+    void exec(const QString& sql) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    QString placeholder(int index) const override;
+    QString tableRef(const QString& alias, const QString& table) override;
+    QString rowidColumn() const override;
+    QString createIndexSql(const QString& alias, const QString& table, const QString& indexName,
+                           const QString& columns) override;
+    QString columnType(const FieldDef& f) const override;
+    QString indexColumn(const QString& quotedField) const override;
+    QString orderAsc(const QString& expr) const override;
+    QString orderDesc(const QString& expr) const override;
+    QString rowidInList(int firstIndex, int count) const override;
+    void bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
+                       int n) const override;
+    bool aliasExists(const QString& alias) override;
+    QStringList aliasNames() override;
+    void createAlias(const QString& alias, const QString& path) override;
+    bool tableExists(const QString& alias, const QString& table) override;
+    bool indexExists(const QString& alias, const QString& table, const QString& index) override;
+    std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
+                                         bool exclusive) override;
+
+    // The file that holds an alias' tables.
+    QString databaseFile(const QString& alias) const;
+    static QString fileName() { return QStringLiteral("orvika.sqlite3"); }
+    sqlite3* handle() const { return m_db; }
+
+    void countStatement() { countCall(); }
+
+private:
+    QString aliasPath(const QString& alias) const;
+    QString ensureAttached(const QString& alias);
+    void readConfig();
+
+    QString m_configFile;
+    QHash<QString, QPair<QString, QString>> m_aliases; // lower name -> (name, folder)
+    QHash<QString, bool> m_attached;
+    sqlite3* m_db = nullptr;
+};
+
+// Registers the Norwegian case-insensitive collation "norsk" on a connection (also used by
+// the benchmark's raw baseline so both read the same indexes).
+void registerNorwegianCollation(sqlite3* db);
+
+} // namespace orvika::core::storage

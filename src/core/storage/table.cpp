@@ -1,0 +1,1053 @@
+#include "table.h"
+
+#include "cursor.h"
+#include "database.h"
+#include "datasource.h"
+#include "error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSet>
+
+namespace orvika::core::storage {
+
+namespace {
+
+// Rows fetched per query: few after a jump (open, find), more and more while a scan goes on.
+constexpr int kFirstPage = 8;
+constexpr int kMaxPage = 256;
+
+QString notOpen(const QString& table)
+{
+    return QStringLiteral("Tabellen er ikke åpen: ") + table;
+}
+
+QVariant keyValue(const QVariant& v, FieldType t)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (t) {
+    case FieldType::String:
+    case FieldType::Memo: return v.toString();
+    case FieldType::Integer:
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::AutoInc: return v.toLongLong();
+    case FieldType::Float:
+    case FieldType::Currency: return v.toDouble();
+    case FieldType::Boolean: return v.toBool();
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QString)
+            return QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
+        return v.toDate();
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QString)
+            return QDateTime(QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        return v.toDateTime();
+    case FieldType::Time: return v.toTime();
+    case FieldType::Graphic:
+    case FieldType::Blob: return v.toByteArray();
+    }
+    return v;
+}
+
+} // namespace
+
+Table::Table(Database& db, TableDef def, QObject* parent)
+    : QObject(parent), m_db(db), m_def(std::move(def))
+{
+    for (int i = 0; i < int(m_def.fields.size()); ++i) {
+        const FieldDef& f = m_def.fields[size_t(i)];
+        m_byName.insert(f.name.toLower(), i);
+        if (!f.calculated && !f.unused)
+            m_stored.push_back(i);
+    }
+    m_values.resize(m_def.fields.size());
+    m_indexField = m_def.activeIndex;
+    if (!m_indexField.isEmpty())
+        if (const FieldDef* f = m_def.field(m_indexField))
+            m_indexField = f->name;
+    m_source = new DataSource(this, this);
+}
+
+Table::~Table()
+{
+    for (Table* d : m_details)
+        d->m_master = nullptr;
+    if (m_master)
+        std::erase(m_master->m_details, this);
+    // Statements go before the lock: both belong to the connection.
+    m_cursor.reset();
+    for (auto& st : m_pageStmt)
+        st.reset();
+    m_rowStmt.reset();
+    m_insertStmt.reset();
+    m_updateStmt.reset();
+    m_deleteStmt.reset();
+    m_lock.reset();
+}
+
+void Table::setDatabaseName(const QString& alias)
+{
+    if (active())
+        throw Error(code::General, QStringLiteral("Kan ikke endre database på en åpen tabell"), m_def.tableName);
+    m_databaseName = alias;
+}
+
+void Table::setReadOnly(bool on)
+{
+    if (active())
+        throw Error(code::General, QStringLiteral("Kan ikke endre skrivebeskyttelse på en åpen tabell"), m_def.tableName);
+    m_readOnly = on;
+}
+
+void Table::setExclusive(bool on)
+{
+    if (active())
+        throw Error(code::General, QStringLiteral("Kan ikke endre eksklusiv åpning på en åpen tabell"), m_def.tableName);
+    m_exclusive = on;
+}
+
+QString Table::tableRef() const
+{
+    return m_db.backend().tableRef(m_databaseName, m_def.tableName);
+}
+
+QString Table::selectList() const
+{
+    QStringList cols{QStringLiteral("\"_rowid\""), QStringLiteral("\"_version\"")};
+    for (int i : m_stored)
+        cols << quoteIdent(m_def.fields[size_t(i)].name);
+    return cols.join(QStringLiteral(", "));
+}
+
+int Table::fieldIndex(const QString& name) const
+{
+    return m_byName.value(name.toLower(), -1);
+}
+
+bool Table::hasField(const QString& name) const
+{
+    return fieldIndex(name) >= 0;
+}
+
+Field Table::field(const QString& name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + name);
+    return Field(this, i);
+}
+
+void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
+{
+    const int i = fieldIndex(fieldName);
+    if (i < 0)
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
+    m_fieldHooks.insert(i, std::move(hook));
+}
+
+void Table::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void Table::requireActive() const
+{
+    if (!active())
+        throw Error(code::General, notOpen(m_def.tableName));
+}
+
+void Table::requireWritable() const
+{
+    requireActive();
+    if (m_readOnly)
+        throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+}
+
+void Table::requireBrowse()
+{
+    requireActive();
+    checkBrowseMode();
+}
+
+void Table::checkBrowseMode()
+{
+    // As the original client did: a move or a change of order saves a changed record and
+    // drops an untouched new one.
+    if (m_state == State::Edit || m_state == State::Insert) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+// ---- open and close ----
+
+void Table::open()
+{
+    if (active())
+        return;
+    if (!m_db.aliasExists(m_databaseName))
+        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), m_databaseName);
+    if (!m_db.tableExists(m_databaseName, m_def.tableName))
+        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
+                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QLatin1Char(')'));
+    Backend& b = m_db.backend();
+    auto lock = b.lockTable(m_databaseName, m_def.tableName, m_exclusive);
+    try {
+        const QString from = tableRef();
+        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + from
+                              + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
+    } catch (const Error& e) {
+        m_rowStmt.reset();
+        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
+                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QStringLiteral("): ") + e.detail());
+    }
+    m_lock = std::move(lock);
+    m_state = State::Browse;
+    try {
+        if (!m_indexField.isEmpty() && !m_readOnly
+            && !b.indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, m_indexField)))
+            m_db.createIndex(m_databaseName, m_def, m_indexField);
+        rebuildCursor();
+        m_cursor->first();
+        m_bof = true;
+        m_eof = !m_cursor->hasCurrent();
+        readCurrent();
+    } catch (...) {
+        m_state = State::Inactive;
+        m_cursor.reset();
+        for (auto& st : m_pageStmt)
+        st.reset();
+        m_rowStmt.reset();
+        m_lock.reset();
+        throw;
+    }
+    emit stateChanged();
+    emit opened();
+    if (afterOpen)
+        afterOpen(*this);
+    scrolledTo();
+}
+
+void Table::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    m_state = State::Inactive; // pending changes are dropped, never written by a close
+    m_cursor.reset();
+    for (auto& st : m_pageStmt)
+        st.reset();
+    m_rowStmt.reset();
+    m_insertStmt.reset();
+    m_updateStmt.reset();
+    m_deleteStmt.reset();
+    m_cache.clear();
+    m_lock.reset();
+    clearBuffer();
+    m_rowid = 0;
+    m_eof = m_bof = true;
+    emit stateChanged();
+    emit closed();
+    if (afterClose)
+        afterClose(*this);
+    for (Table* d : m_details)
+        d->followMaster();
+}
+
+// ---- the rows shown ----
+
+std::vector<SqlParam> Table::whereParams() const
+{
+    std::vector<SqlParam> params;
+    if (m_master) {
+        const FieldDef* df = m_def.field(m_detailField);
+        QVariant v;
+        if (m_master->active() && m_master->m_rowid != 0)
+            v = m_master->rawValue(m_master->fieldIndex(m_masterField));
+        params.push_back({keyValue(v, df->type), df->type});
+    }
+    params.insert(params.end(), m_filterParams.begin(), m_filterParams.end());
+    return params;
+}
+
+void Table::rebuildCursor()
+{
+    Backend& b = m_db.backend();
+    QStringList conds;
+    int n = 1;
+    if (m_master)
+        conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") + b.placeholder(n++);
+    m_filterParams.clear();
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        CompiledFilter cf = compileFilter(parseFilter(m_filterText), m_def,
+                                          [&b](int i) { return b.placeholder(i); }, n);
+        if (!cf.sql.isEmpty())
+            conds << cf.sql;
+        m_filterParams = std::move(cf.params);
+    }
+    m_whereSql = conds.join(QStringLiteral(" AND "));
+    CursorQuery q;
+    q.from = tableRef();
+    q.where = m_whereSql;
+    q.params = whereParams();
+    if (m_indexField.isEmpty()) {
+        q.keyExpr = QStringLiteral("\"_rowid\"");
+        q.keyType = FieldType::Integer;
+    } else {
+        q.keyExpr = quoteIdent(m_indexField);
+        q.keyType = m_def.field(m_indexField)->type;
+    }
+    m_cursor = std::make_unique<Cursor>(b, std::move(q));
+}
+
+// ---- reading rows ----
+
+std::optional<Table::Row> Table::readRow(qint64 id)
+{
+    m_rowStmt->bindInt(1, id);
+    m_rowStmt->execute();
+    std::optional<Row> row;
+    if (m_rowStmt->next()) {
+        Row r;
+        r.version = m_rowStmt->columnInt(1);
+        r.values.resize(m_def.fields.size());
+        int c = 2;
+        for (int i : m_stored)
+            r.values[size_t(i)] = m_rowStmt->columnValue(c++, m_def.fields[size_t(i)].type);
+        row = std::move(r);
+    }
+    m_rowStmt->reset();
+    return row;
+}
+
+void Table::fetchPage(bool forward)
+{
+    const qsizetype pos = m_cursor->position();
+    const int n = m_pageSize;
+    m_pageSize = std::min(kMaxPage, m_pageSize * 2);
+    std::vector<qint64> ids = forward ? m_cursor->idsFrom(pos, n) : m_cursor->idsFrom(pos - n + 1, n);
+    std::erase_if(ids, [this](qint64 id) { return m_cache.contains(id); });
+    if (ids.empty())
+        return;
+    if (m_cache.size() > 4 * kMaxPage)
+        m_cache.clear();
+    int size = int(ids.size());
+    Statement& st = pageStatement(size);
+    m_db.backend().bindRowidList(st, 1, size, ids.data(), int(ids.size()));
+    st.execute();
+    while (st.next()) {
+        Row r;
+        const qint64 id = st.columnInt(0);
+        r.version = st.columnInt(1);
+        r.values.resize(m_def.fields.size());
+        int c = 2;
+        for (int i : m_stored)
+            r.values[size_t(i)] = st.columnValue(c++, m_def.fields[size_t(i)].type);
+        m_cache.insert(id, std::move(r));
+    }
+    st.reset();
+}
+
+Statement& Table::pageStatement(int& size)
+{
+    static constexpr int sizes[3] = {kFirstPage, 64, kMaxPage};
+    int k = 0;
+    while (k < 2 && sizes[k] < size)
+        ++k;
+    size = sizes[k];
+    if (!m_pageStmt[k]) {
+        Backend& b = m_db.backend();
+        m_pageStmt[k] = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + tableRef()
+                                  + QStringLiteral(" WHERE ") + b.rowidInList(1, size));
+    }
+    return *m_pageStmt[k];
+}
+
+const Table::Row* Table::fetch(qint64 id)
+{
+    auto it = m_cache.constFind(id);
+    if (it == m_cache.constEnd()) {
+        fetchPage(m_lastMoveForward);
+        it = m_cache.constFind(id);
+    }
+    return it == m_cache.constEnd() ? nullptr : &*it;
+}
+
+void Table::clearBuffer()
+{
+    for (auto& v : m_values)
+        v = QVariant();
+}
+
+void Table::readCurrent()
+{
+    for (int guard = 0; guard < 1000 && m_cursor && m_cursor->hasCurrent(); ++guard) {
+        const qint64 id = m_cursor->currentId();
+        if (const Row* r = fetch(id)) {
+            m_values = r->values;
+            m_rowid = id;
+            m_version = r->version;
+            break;
+        }
+        m_cursor->rowRemoved(id); // deleted by someone else since the list was read
+    }
+    if (!m_cursor || !m_cursor->hasCurrent()) {
+        clearBuffer();
+        m_rowid = 0;
+        m_version = 0;
+    }
+    m_modified = false;
+    if (onCalcFields && m_rowid != 0) {
+        m_inCalc = true;
+        try {
+            onCalcFields(*this);
+        } catch (...) {
+            m_inCalc = false;
+            throw;
+        }
+        m_inCalc = false;
+    }
+}
+
+void Table::scrolledTo()
+{
+    emit scrolled();
+    if (afterScroll)
+        afterScroll(*this);
+    for (Table* d : m_details)
+        d->followMaster();
+}
+
+void Table::followMaster()
+{
+    if (!active())
+        return;
+    checkBrowseMode();
+    m_cursor->setParams(whereParams());
+    m_cursor->first();
+    m_bof = true;
+    m_eof = !m_cursor->hasCurrent();
+    readCurrent();
+    emit dataChanged();
+    scrolledTo();
+}
+
+void Table::followMasterNow()
+{
+    followMaster();
+}
+
+// ---- navigation ----
+
+void Table::first()
+{
+    requireBrowse();
+    m_pageSize = kFirstPage;
+    m_lastMoveForward = true;
+    m_cursor->first();
+    m_bof = true;
+    m_eof = !m_cursor->hasCurrent();
+    readCurrent();
+    scrolledTo();
+}
+
+void Table::last()
+{
+    requireBrowse();
+    m_pageSize = kFirstPage;
+    m_lastMoveForward = false;
+    m_cursor->last();
+    m_eof = true;
+    m_bof = !m_cursor->hasCurrent();
+    readCurrent();
+    scrolledTo();
+}
+
+void Table::next()
+{
+    moveBy(1);
+}
+
+void Table::prior()
+{
+    moveBy(-1);
+}
+
+int Table::moveBy(int distance)
+{
+    requireBrowse();
+    int moved = 0;
+    if ((distance > 0) != m_lastMoveForward)
+        m_pageSize = kFirstPage;
+    if (distance > 0) {
+        m_lastMoveForward = true;
+        m_bof = false;
+        while (moved < distance && m_cursor->next())
+            ++moved;
+        m_eof = moved < distance;
+    } else if (distance < 0) {
+        m_lastMoveForward = false;
+        m_eof = false;
+        while (moved > distance && m_cursor->prior())
+            --moved;
+        m_bof = moved > distance;
+    }
+    if (!m_cursor->hasCurrent())
+        m_eof = m_bof = true;
+    if (moved != 0) {
+        readCurrent();
+        scrolledTo();
+    }
+    return moved;
+}
+
+bool Table::isEmpty()
+{
+    requireActive();
+    return m_cursor->isEmpty() && m_state != State::Insert;
+}
+
+int Table::recordCount()
+{
+    requireActive();
+    return int(m_cursor->count());
+}
+
+int Table::recNo()
+{
+    requireActive();
+    if (m_state == State::Insert)
+        return 0;
+    return int(m_cursor->recNo());
+}
+
+void Table::refresh()
+{
+    requireBrowse();
+    const qint64 id = m_rowid;
+    m_cache.clear();
+    m_cursor->setParams(whereParams());
+    if (id == 0 || !m_cursor->seekRowid(id))
+        m_cursor->first();
+    m_eof = m_bof = !m_cursor->hasCurrent();
+    readCurrent();
+    emit dataChanged();
+    scrolledTo();
+}
+
+Bookmark Table::bookmark() const
+{
+    return Bookmark{m_state == State::Insert ? 0 : m_rowid};
+}
+
+bool Table::gotoBookmark(const Bookmark& b)
+{
+    requireBrowse();
+    if (!b.isValid() || !m_cursor->seekRowid(b.rowid))
+        return false;
+    m_eof = m_bof = false;
+    readCurrent();
+    scrolledTo();
+    return true;
+}
+
+// ---- writes ----
+
+void Table::setRawValue(int index, QVariant v)
+{
+    const FieldDef& f = m_def.fields[size_t(index)];
+    const bool calcWrite = m_inCalc && f.calculated;
+    if (!calcWrite) {
+        if (!active())
+            throw Error(code::General, notOpen(m_def.tableName));
+        if (m_state != State::Edit && m_state != State::Insert && !f.calculated)
+            throw Error(code::General, QStringLiteral("Tabellen er ikke i redigeringsmodus"),
+                        m_def.tableName + QLatin1Char('.') + f.name);
+    }
+    m_values[size_t(index)] = std::move(v);
+    if (calcWrite)
+        return;
+    m_modified = true;
+    emit fieldChanged(index);
+    // A handler may set other fields; one that sets its own field does not recurse.
+    const auto hook = m_fieldHooks.constFind(index);
+    if (hook != m_fieldHooks.constEnd() && m_fieldEventDepth < 8) {
+        static thread_local QSet<const void*> running;
+        const void* key = &m_values[size_t(index)];
+        if (!running.contains(key)) {
+            running.insert(key);
+            ++m_fieldEventDepth;
+            try {
+                (*hook)(Field(this, index));
+            } catch (...) {
+                running.remove(key);
+                --m_fieldEventDepth;
+                throw;
+            }
+            running.remove(key);
+            --m_fieldEventDepth;
+        }
+    }
+}
+
+void Table::beginWrite(State s)
+{
+    clearBuffer();
+    m_rowid = 0;
+    m_version = 0;
+    setState(s);
+    if (m_master && m_master->active() && m_master->m_rowid != 0) {
+        const int di = fieldIndex(m_detailField);
+        m_values[size_t(di)] = keyValue(m_master->rawValue(m_master->fieldIndex(m_masterField)),
+                                        m_def.fields[size_t(di)].type);
+    }
+    m_modified = false;
+    m_eof = m_bof = false;
+}
+
+void Table::insert()
+{
+    requireWritable();
+    checkBrowseMode();
+    if (beforeInsert)
+        beforeInsert(*this);
+    beginWrite(State::Insert);
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        setState(State::Browse);
+        readCurrent();
+        m_eof = m_bof = !m_cursor->hasCurrent();
+        throw;
+    }
+    if (afterInsert)
+        afterInsert(*this);
+    emit scrolled();
+}
+
+void Table::append()
+{
+    insert();
+}
+
+void Table::edit()
+{
+    requireWritable();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_rowid == 0) {
+        insert();
+        return;
+    }
+    if (beforeEdit)
+        beforeEdit(*this);
+    // Edit the row as it is now, so the version check on post only trips on changes made
+    // after the user started.
+    auto row = readRow(m_rowid);
+    if (!row) {
+        m_cursor->rowRemoved(m_rowid);
+        m_cache.remove(m_rowid);
+        readCurrent();
+        scrolledTo();
+        throw Error(code::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"), m_def.tableName);
+    }
+    m_cache.insert(m_rowid, *row);
+    m_values = row->values;
+    m_version = row->version;
+    m_modified = false;
+    setState(State::Edit);
+    if (onCalcFields) {
+        m_inCalc = true;
+        onCalcFields(*this);
+        m_inCalc = false;
+    }
+    if (afterEdit)
+        afterEdit(*this);
+    emit scrolled();
+}
+
+void Table::checkRequired() const
+{
+    for (int i : m_stored) {
+        const FieldDef& f = m_def.fields[size_t(i)];
+        if (!f.required)
+            continue;
+        const QVariant& v = m_values[size_t(i)];
+        const bool empty = !v.isValid() || v.isNull()
+                           || ((f.type == FieldType::String || f.type == FieldType::Memo) && v.toString().isEmpty());
+        if (empty)
+            throw Error(code::FieldRequired, QStringLiteral("Feltet må ha en verdi"), m_def.tableName + QLatin1Char('.') + f.name);
+    }
+}
+
+void Table::writeRow()
+{
+    Backend& b = m_db.backend();
+    const bool inserting = m_state == State::Insert;
+    // What a String field holds when never written: empty text.
+    for (int i : m_stored)
+        if (m_def.fields[size_t(i)].type == FieldType::String && !m_values[size_t(i)].isValid())
+            m_values[size_t(i)] = QString();
+
+    if (inserting && !m_insertStmt) {
+        QStringList cols, ps;
+        int n = 1;
+        for (int i : m_stored) {
+            cols << quoteIdent(m_def.fields[size_t(i)].name);
+            ps << b.placeholder(n++);
+        }
+        m_insertStmt = b.prepare(cols.isEmpty()
+                                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"_rowid\"").arg(tableRef())
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"_rowid\"")
+                                           .arg(tableRef(), cols.join(QStringLiteral(", ")), ps.join(QStringLiteral(", "))));
+    }
+    if (!inserting && !m_updateStmt) {
+        QStringList sets;
+        int n = 1;
+        for (int i : m_stored)
+            sets << quoteIdent(m_def.fields[size_t(i)].name) + QStringLiteral(" = ") + b.placeholder(n++);
+        sets << QStringLiteral("\"_version\" = \"_version\" + 1");
+        m_updateStmt = b.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = %3 AND \"_version\" = %4")
+                                     .arg(tableRef(), sets.join(QStringLiteral(", ")), b.placeholder(n), b.placeholder(n + 1)));
+    }
+    Statement& st = inserting ? *m_insertStmt : *m_updateStmt;
+    int n = 1;
+    for (int i : m_stored)
+        st.bindValue(n++, m_values[size_t(i)], m_def.fields[size_t(i)].type);
+    qint64 id = m_rowid;
+    if (!inserting) {
+        st.bindInt(n++, m_rowid);
+        st.bindInt(n, m_version);
+    }
+
+    m_db.beginWork();
+    try {
+        st.execute();
+        if (inserting) {
+            if (!st.next())
+                throw Error(code::General, QStringLiteral("Kan ikke lagre posten"), m_def.tableName);
+            id = st.columnInt(0);
+            st.reset();
+        } else if (st.affectedRows() == 0) {
+            st.reset();
+            const bool exists = readRow(m_rowid).has_value();
+            throw Error(code::RecordChanged,
+                        exists ? QStringLiteral("Posten er endret av en annen bruker siden den ble lest. Endringen er ikke lagret.")
+                               : QStringLiteral("Posten er slettet av en annen bruker. Endringen er ikke lagret."),
+                        m_def.tableName);
+        }
+        m_db.commitWork();
+    } catch (...) {
+        st.reset();
+        m_db.rollbackWork();
+        throw;
+    }
+    m_db.batchWrite();
+
+    Row r;
+    r.version = inserting ? 1 : m_version + 1;
+    r.values.resize(m_def.fields.size());
+    for (int i : m_stored)
+        r.values[size_t(i)] = m_values[size_t(i)];
+    m_cache.insert(id, std::move(r));
+    m_rowid = id;
+}
+
+void Table::post()
+{
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    checkRequired();
+    const bool wasShown = m_state == State::Edit;
+    writeRow();
+    setState(State::Browse);
+    m_cursor->rowWritten(m_rowid, wasShown);
+    m_eof = m_bof = !m_cursor->hasCurrent();
+    readCurrent();
+    if (afterPost)
+        afterPost(*this);
+    emit dataChanged();
+    scrolledTo();
+}
+
+void Table::cancel()
+{
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    setState(State::Browse);
+    readCurrent();
+    m_eof = m_bof = !m_cursor->hasCurrent();
+    if (afterCancel)
+        afterCancel(*this);
+    scrolledTo();
+}
+
+void Table::remove()
+{
+    requireWritable();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rowid == 0)
+        throw Error(code::General, QStringLiteral("Tabellen er tom"), m_def.tableName);
+    if (beforeDelete)
+        beforeDelete(*this);
+    Backend& b = m_db.backend();
+    if (!m_deleteStmt)
+        m_deleteStmt = b.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = %2 AND \"_version\" = %3")
+                                     .arg(tableRef(), b.placeholder(1), b.placeholder(2)));
+    const qint64 id = m_rowid;
+    m_deleteStmt->bindInt(1, id);
+    m_deleteStmt->bindInt(2, m_version);
+    m_db.beginWork();
+    try {
+        m_deleteStmt->execute();
+        if (m_deleteStmt->affectedRows() == 0 && readRow(id).has_value())
+            throw Error(code::RecordChanged,
+                        QStringLiteral("Posten er endret av en annen bruker siden den ble lest. Den er ikke slettet."),
+                        m_def.tableName);
+        m_db.commitWork();
+    } catch (...) {
+        m_deleteStmt->reset();
+        m_db.rollbackWork();
+        throw;
+    }
+    m_deleteStmt->reset();
+    m_db.batchWrite();
+    setState(State::Browse);
+    m_cache.remove(id);
+    m_cursor->rowRemoved(id);
+    m_eof = !m_cursor->hasCurrent();
+    m_bof = m_eof;
+    readCurrent();
+    if (afterDelete)
+        afterDelete(*this);
+    emit dataChanged();
+    scrolledTo();
+}
+
+void Table::emptyTable()
+{
+    if (m_readOnly)
+        throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    if (active())
+        checkBrowseMode();
+    m_db.beginWork();
+    try {
+        m_db.backend().exec(QStringLiteral("DELETE FROM ") + tableRef());
+        m_db.commitWork();
+    } catch (...) {
+        m_db.rollbackWork();
+        throw;
+    }
+    if (active()) {
+        m_cache.clear();
+        m_cursor->setParams(whereParams());
+        m_cursor->first();
+        m_eof = m_bof = true;
+        readCurrent();
+        emit dataChanged();
+        scrolledTo();
+    }
+}
+
+// ---- index, search, filter ----
+
+void Table::setIndex(const QString& fieldName)
+{
+    QString name;
+    if (!fieldName.isEmpty()) {
+        const FieldDef* f = m_def.field(fieldName);
+        if (!f || f->calculated || f->unused)
+            throw Error(code::General, QStringLiteral("Indeksen finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
+        name = f->name;
+    }
+    if (!active()) {
+        m_indexField = name;
+        return;
+    }
+    checkBrowseMode();
+    if (name == m_indexField)
+        return;
+    if (!name.isEmpty() && !m_readOnly
+        && !m_db.backend().indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, name)))
+        m_db.createIndex(m_databaseName, m_def, name);
+    const qint64 id = m_rowid;
+    m_indexField = name;
+    rebuildCursor();
+    if (id == 0 || !m_cursor->seekRowid(id))
+        m_cursor->first();
+    m_eof = m_bof = !m_cursor->hasCurrent();
+    readCurrent();
+    emit dataChanged();
+    scrolledTo();
+}
+
+void Table::createIndex(const QString& fieldName)
+{
+    if (m_readOnly)
+        throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
+    m_db.createIndex(m_databaseName, m_def, fieldName);
+}
+
+bool Table::findKey(const QVariant& key)
+{
+    requireBrowse();
+    if (m_indexField.isEmpty())
+        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"), m_def.tableName);
+    const FieldType t = m_def.field(m_indexField)->type;
+    m_pageSize = kFirstPage;
+    if (!m_cursor->seekKey(keyValue(key, t)))
+        return false;
+    m_eof = m_bof = false;
+    readCurrent();
+    scrolledTo();
+    return true;
+}
+
+void Table::findNearest(const QVariant& key)
+{
+    requireBrowse();
+    if (m_indexField.isEmpty())
+        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"), m_def.tableName);
+    const FieldType t = m_def.field(m_indexField)->type;
+    m_pageSize = kFirstPage;
+    const bool found = m_cursor->seekNearest(keyValue(key, t));
+    m_bof = false;
+    m_eof = !found;
+    if (!m_cursor->hasCurrent())
+        m_eof = m_bof = true;
+    readCurrent();
+    scrolledTo();
+}
+
+void Table::setFilterText(const QString& text)
+{
+    // Checked at once, so a bad expression never replaces a good one.
+    const Backend& b = m_db.backend();
+    compileFilter(parseFilter(text), m_def, [&b](int i) { return b.placeholder(i); });
+    if (active())
+        checkBrowseMode();
+    m_filterText = text;
+    if (active() && m_filtered) {
+        rebuildCursor();
+        m_cursor->first();
+        m_bof = true;
+        m_eof = !m_cursor->hasCurrent();
+        readCurrent();
+        emit dataChanged();
+        scrolledTo();
+    }
+}
+
+void Table::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (active())
+        checkBrowseMode();
+    m_filtered = on;
+    if (active()) {
+        rebuildCursor();
+        m_cursor->first();
+        m_bof = true;
+        m_eof = !m_cursor->hasCurrent();
+        readCurrent();
+        emit dataChanged();
+        scrolledTo();
+    }
+}
+
+void Table::setMaster(Table* master, const QString& masterField, const QString& detailField)
+{
+    if (m_master)
+        std::erase(m_master->m_details, this);
+    m_master = nullptr;
+    if (master) {
+        const FieldDef* mf = master->definition().field(masterField);
+        const FieldDef* df = m_def.field(detailField);
+        if (!mf || !df)
+            throw Error(code::General, QStringLiteral("Ugyldig kobling mellom tabeller"),
+                        master->tableName() + QLatin1Char('.') + masterField + QStringLiteral(" -> ")
+                            + m_def.tableName + QLatin1Char('.') + detailField);
+        m_master = master;
+        m_masterField = mf->name;
+        m_detailField = df->name;
+        master->m_details.push_back(this);
+    }
+    if (active()) {
+        checkBrowseMode();
+        rebuildCursor();
+        m_cursor->first();
+        m_bof = true;
+        m_eof = !m_cursor->hasCurrent();
+        readCurrent();
+        emit dataChanged();
+        scrolledTo();
+    }
+}
+
+void Table::disableControls()
+{
+    m_source->disableControls();
+}
+
+void Table::enableControls()
+{
+    m_source->enableControls();
+}
+
+bool Table::controlsDisabled() const
+{
+    return m_source->controlsDisabled();
+}
+
+QVariant Table::aggregate(const QString& fn, const QString& fieldName)
+{
+    requireActive();
+    const FieldDef* f = m_def.field(fieldName);
+    if (!f || f->calculated || f->unused)
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
+    auto st = m_db.backend().prepare(QStringLiteral("SELECT %1(%2) FROM %3%4")
+                                         .arg(fn, quoteIdent(f->name), tableRef(),
+                                              m_whereSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_whereSql));
+    int i = 1;
+    for (const auto& p : whereParams())
+        st->bindValue(i++, p.value, p.type);
+    st->execute();
+    QVariant v;
+    if (st->next())
+        v = st->columnValue(0, f->type);
+    st->reset();
+    return v;
+}
+
+QVariant Table::maxValue(const QString& fieldName)
+{
+    return aggregate(QStringLiteral("max"), fieldName);
+}
+
+QVariant Table::minValue(const QString& fieldName)
+{
+    return aggregate(QStringLiteral("min"), fieldName);
+}
+
+} // namespace orvika::core::storage

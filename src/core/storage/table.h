@@ -1,0 +1,215 @@
+#pragma once
+// The navigational table every window and record rule works with: a current record, moves,
+// an active index, a filter, find key / find nearest, insert/edit/post/cancel/delete with
+// events at the usual moments, master-detail links and bookmarks, over a Database.
+
+#include "field.h"
+#include "filter.h"
+#include "schema.h"
+
+#include <QHash>
+#include <QObject>
+#include <optional>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvika::core::storage {
+
+class Cursor;
+class DataSource;
+class Database;
+class Statement;
+class TableLock;
+
+struct Bookmark {
+    qint64 rowid = 0;
+    bool isValid() const { return rowid != 0; }
+    bool operator==(const Bookmark&) const = default;
+};
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Hook = std::function<void(Table&)>;
+    using FieldHook = std::function<void(Field)>;
+
+    Table(Database& db, TableDef def, QObject* parent = nullptr);
+    ~Table() override;
+
+    const TableDef& definition() const { return m_def; }
+    QString componentName() const { return m_def.componentName; }
+    QString tableName() const { return m_def.tableName; }
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString& alias); // only while closed
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on);                  // only while closed
+    bool exclusive() const { return m_exclusive; }
+    void setExclusive(bool on);                 // only while closed
+    Database& database() const { return m_db; }
+
+    State state() const { return m_state; }
+    bool active() const { return m_state != State::Inactive; }
+
+    // Throws Error 4101 when the alias is unknown, 4100 when the table cannot be opened
+    // (missing, or held exclusively by someone else).
+    void open();
+    void close();
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    int moveBy(int distance); // returns the distance actually moved
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty();
+    int recordCount();
+    int recNo(); // 1-based; 0 on an empty table or a new record
+    // Reads the rows again (others' changes), staying on the current record if it remains.
+    void refresh();
+
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark& b); // false when the record is no longer shown
+
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // delete the current record
+
+    // The active index is named after its field; selecting one the table lacks creates it
+    // (a read-only table is ordered by the field without creating the index). Empty: storage order.
+    QString indexName() const { return m_indexField; }
+    void setIndex(const QString& fieldName);
+    void createIndex(const QString& fieldName);
+    // Key values of the active index.
+    bool findKey(const QVariant& key);
+    void findNearest(const QVariant& key);
+
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString& text); // throws Error for an expression it cannot take
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool on);
+
+    // A detail shows only the rows whose `detailField` equals the master's current
+    // `masterField`, follows every move of the master, and a new row gets the master's value.
+    void setMaster(Table* master, const QString& masterField, const QString& detailField);
+    Table* master() const { return m_master; }
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+    DataSource* dataSource() const { return m_source; }
+
+    // Deletes every record (one transaction).
+    void emptyTable();
+    // Largest / smallest value of a field among the rows the table shows (null when none).
+    QVariant maxValue(const QString& fieldName);
+    QVariant minValue(const QString& fieldName);
+
+    int fieldCount() const { return int(m_def.fields.size()); }
+    bool hasField(const QString& name) const;
+    Field field(const QString& name); // throws Error for an unknown name
+    Field field(int index) { return Field(this, index); }
+    Field fieldByName(const QString& name) { return field(name); }
+    // Whether the current record changed since it was read or started.
+    bool modified() const { return m_modified; }
+
+    // Events; a before-event may throw Abort to cancel the operation.
+    Hook beforeInsert, onNewRecord, afterInsert;
+    Hook beforeEdit, afterEdit;
+    Hook beforePost, afterPost;
+    Hook beforeCancel, afterCancel;
+    Hook beforeDelete, afterDelete;
+    Hook afterOpen, beforeClose, afterClose;
+    Hook afterScroll;
+    Hook onCalcFields; // fills the calculated fields each time a record is read
+    void setOnFieldChange(const QString& fieldName, FieldHook hook);
+
+    // Field access for Field.
+    const QVariant& rawValue(int index) const { return m_values[size_t(index)]; }
+    void setRawValue(int index, QVariant v);
+
+signals:
+    void opened();
+    void closed();
+    void scrolled();          // another record is current
+    void stateChanged();
+    void fieldChanged(int index);
+    void dataChanged();       // the rows shown changed (filter, index, writes)
+
+private:
+    struct Row {
+        qint64 version = 0;
+        std::vector<QVariant> values;
+    };
+
+    void requireActive() const;
+    void requireBrowse();
+    void requireWritable() const;
+    void rebuildCursor();
+    std::vector<SqlParam> whereParams() const;
+    void checkBrowseMode();
+    void followMasterNow();
+    void readCurrent();
+    void clearBuffer();
+    void scrolledTo();
+    const Row* fetch(qint64 id);
+    void fetchPage(bool forward);
+    Statement& pageStatement(int& size);
+    std::optional<Row> readRow(qint64 id);
+    void beginWrite(State s);
+    void writeRow();
+    void checkRequired() const;
+    void followMaster();
+    int fieldIndex(const QString& name) const;
+    void setState(State s);
+    QString tableRef() const;
+    QString selectList() const;
+    QVariant aggregate(const QString& fn, const QString& fieldName);
+
+    Database& m_db;
+    TableDef m_def;
+    QString m_databaseName;
+    bool m_readOnly = false;
+    bool m_exclusive = false;
+    State m_state = State::Inactive;
+    QString m_indexField;
+    QString m_filterText;
+    bool m_filtered = false;
+    Table* m_master = nullptr;
+    QString m_masterField;
+    QString m_detailField;
+    std::vector<Table*> m_details;
+    QString m_whereSql;                  // condition of the rows shown, without the master link
+    std::vector<SqlParam> m_filterParams;
+
+    std::unique_ptr<TableLock> m_lock;
+    std::unique_ptr<Cursor> m_cursor;
+    std::unique_ptr<Statement> m_pageStmt[3]; // 8, 64 and 256 rowids
+    std::unique_ptr<Statement> m_rowStmt;
+    std::unique_ptr<Statement> m_insertStmt;
+    std::unique_ptr<Statement> m_updateStmt;
+    std::unique_ptr<Statement> m_deleteStmt;
+    std::vector<int> m_stored;           // indexes of fields read and written
+    QHash<QString, int> m_byName;         // lower-case name -> index
+    QHash<qint64, Row> m_cache;
+    bool m_lastMoveForward = true;
+    int m_pageSize = 8;  // grows while a scan goes on in one direction
+
+    std::vector<QVariant> m_values;       // the current record
+    qint64 m_rowid = 0;
+    qint64 m_version = 0;
+    bool m_modified = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_inCalc = false;
+    int m_fieldEventDepth = 0;
+    QHash<int, FieldHook> m_fieldHooks;
+    DataSource* m_source = nullptr;
+};
+
+} // namespace orvika::core::storage
