@@ -18,7 +18,9 @@ QStringList AliasChoice::aliasNames() const {
     return m_dataModule ? m_dataModule->aliasNames() : QStringList();
 }
 
-QString AliasChoice::StartText() { return DefaultAlias(); }
+QString AliasChoice::StartText() {
+    return DefaultAlias();
+}
 
 void AliasChoice::changeSelectedTable(const QString& alias) {
     WriteString(QStringLiteral("Net_Alias"), alias);
@@ -32,15 +34,21 @@ void AliasChoice::changeAllTables(const QString& alias) {
     m_dataModule->openAllFiles();
 }
 
-QString AliasChoice::CancelText() { return DefaultAlias(); }
+QString AliasChoice::CancelText() {
+    return DefaultAlias();
+}
 
 void AliasChoice::Closed(const QString& text) {
     WriteString(QStringLiteral("Database_SistBrukt"), text);
 }
 
-void SetAliasDialog(AliasDialogRunner runner) { g_dialog = std::move(runner); }
+void SetAliasDialog(AliasDialogRunner runner) {
+    g_dialog = std::move(runner);
+}
 
-bool RunAliasDialog() { return g_dialog ? g_dialog() : false; }
+bool RunAliasDialog() {
+    return g_dialog ? g_dialog() : false;
+}
 
 bool ReconnectTable(storage::Table& table) {
     if (!RunAliasDialog())

@@ -18,8 +18,12 @@ SettingsFileFetcher* g_fetcher = nullptr;
 
 SettingsFileFetcher::~SettingsFileFetcher() = default;
 
-void SetSettingsFileFetcher(SettingsFileFetcher* fetcher) { g_fetcher = fetcher; }
-SettingsFileFetcher* CurrentSettingsFileFetcher() { return g_fetcher; }
+void SetSettingsFileFetcher(SettingsFileFetcher* fetcher) {
+    g_fetcher = fetcher;
+}
+SettingsFileFetcher* CurrentSettingsFileFetcher() {
+    return g_fetcher;
+}
 
 bool FetchSettingsFromConfigServer(const LoginFields& fields) {
     if (!g_fetcher) {
@@ -29,7 +33,8 @@ bool FetchSettingsFromConfigServer(const LoginFields& fields) {
     }
     const ConfigServerLogin login{fields.configServer, fields.userName, fields.password};
     const QString mainFile = env().settingsFilePath;
-    const QString userFile = env().etcFolder + foundation::CurrentUserName() + QStringLiteral(".INI");
+    const QString userFile =
+        env().etcFolder + foundation::CurrentUserName() + QStringLiteral(".INI");
     // The name-resolution files are kept beside the settings: the system's own hosts file
     // is never overwritten from a server.
     const QString etc = env().etcFolder;

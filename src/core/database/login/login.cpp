@@ -26,7 +26,8 @@ void writeConnectionKeys(const LoginFields& f) {
     WriteString(QStringLiteral("Net_Alias"), f.alias);
     WriteString(QStringLiteral("Net_Protokoll"), f.protocol);
     WriteString(QStringLiteral("Net_Servernavn"), f.server);
-    WriteString(QStringLiteral("INI_ALIAS"), f.iniAlias ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteString(QStringLiteral("INI_ALIAS"),
+                f.iniAlias ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace
@@ -133,12 +134,20 @@ std::optional<QString> ServerAddress(const QString& server) {
     return server.mid(at + 1);
 }
 
-QString LoginPassword() { return g_password; }
-void SetLoginPassword(const QString& password) { g_password = password.left(kPasswordMax); }
+QString LoginPassword() {
+    return g_password;
+}
+void SetLoginPassword(const QString& password) {
+    g_password = password.left(kPasswordMax);
+}
 
-void SetLoginWindow(LoginWindowRunner runner) { g_loginWindow = std::move(runner); }
+void SetLoginWindow(LoginWindowRunner runner) {
+    g_loginWindow = std::move(runner);
+}
 
-bool LoginWindow() { return g_loginWindow ? g_loginWindow() : false; }
+bool LoginWindow() {
+    return g_loginWindow ? g_loginWindow() : false;
+}
 
 void CloseLogin(LoginFields& f, const ClientConfig& client) {
     if (!f.useConfigServer) {

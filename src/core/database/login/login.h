@@ -20,7 +20,7 @@ struct LoginFields {
     QString server;
     QString protocol;
     QString alias;
-    bool iniAlias = false; // "Oppsett etter database"
+    bool iniAlias = false;        // "Oppsett etter database"
     bool useConfigServer = false; // "Bruk oppsett på server"
     QString configServer;
 };

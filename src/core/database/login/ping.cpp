@@ -60,7 +60,8 @@ bool resolve(const QString& host, sockaddr_in* out, QString* failure) {
     const QByteArray name = host.toUtf8();
     const int rc = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
     if (rc != 0 || !found) {
-        *failure = QStringLiteral("ukjent adresse %1 (%2)").arg(host, QString::fromLocal8Bit(gai_strerror(rc)));
+        *failure = QStringLiteral("ukjent adresse %1 (%2)")
+                       .arg(host, QString::fromLocal8Bit(gai_strerror(rc)));
         return false;
     }
     std::memcpy(out, found->ai_addr, sizeof(sockaddr_in));
@@ -83,8 +84,8 @@ QByteArray echoRequest(quint16 id, quint16 sequence) {
     packet[6] = char(sequence >> 8);
     packet[7] = char(sequence & 0xFF);
     packet += payload(sequence);
-    const quint16 sum = checksum(reinterpret_cast<const unsigned char*>(packet.constData()),
-                                 int(packet.size()));
+    const quint16 sum =
+        checksum(reinterpret_cast<const unsigned char*>(packet.constData()), int(packet.size()));
     packet[2] = char(sum >> 8);
     packet[3] = char(sum & 0xFF);
     return packet;

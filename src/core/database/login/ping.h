@@ -20,9 +20,9 @@ struct PingOptions {
 };
 
 struct PingResult {
-    bool reply = false;    // an echo reply that carried our data
+    bool reply = false;                   // an echo reply that carried our data
     PingMethod method = PingMethod::Auto; // the method that was used in the end
-    QString failure;       // why there was no reply, for the log
+    QString failure;                      // why there was no reply, for the log
 };
 
 PingResult Ping(const QString& host, const PingOptions& options = {});

@@ -26,7 +26,9 @@ namespace {
 // force when the tables were opened again.
 class RecordingDataModule : public DataModuleLink {
 public:
-    QStringList aliasNames() override { return {QStringLiteral("Vindral"), QStringLiteral("Lager")}; }
+    QStringList aliasNames() override {
+        return {QStringLiteral("Vindral"), QStringLiteral("Lager")};
+    }
     void closeAllFiles() override { calls << QStringLiteral("close"); }
     void openAllFiles() override { calls << QStringLiteral("open:") + st::DefaultAlias(); }
     QStringList calls;
@@ -41,7 +43,8 @@ protected:
 
 TEST_F(AliasChoiceTest, StartsOnTheDefaultDatabase) {
     AliasChoice choice(&m_dataModule);
-    EXPECT_EQ(choice.aliasNames(), (QStringList{QStringLiteral("Vindral"), QStringLiteral("Lager")}));
+    EXPECT_EQ(choice.aliasNames(),
+              (QStringList{QStringLiteral("Vindral"), QStringLiteral("Lager")}));
     EXPECT_EQ(AliasChoice::StartText(), QStringLiteral("Vindral"));
     st::WriteString(QStringLiteral("Net_Alias"), QStringLiteral("Lager"));
     EXPECT_EQ(AliasChoice::StartText(), QStringLiteral("Lager"));
@@ -57,7 +60,8 @@ TEST_F(AliasChoiceTest, SelectedTableOnlyChangesTheDefault) {
 TEST_F(AliasChoiceTest, AllTablesReopenOnTheNewDefault) {
     AliasChoice choice(&m_dataModule);
     choice.changeAllTables(QStringLiteral("Lager"));
-    EXPECT_EQ(m_dataModule.calls, (QStringList{QStringLiteral("close"), QStringLiteral("open:Lager")}));
+    EXPECT_EQ(m_dataModule.calls,
+              (QStringList{QStringLiteral("close"), QStringLiteral("open:Lager")}));
 }
 
 TEST_F(AliasChoiceTest, CancelGoesBackAndCloseRemembersTheText) {

@@ -25,7 +25,8 @@ public:
     explicit FolderServer(QString folder) : m_folder(std::move(folder)) {}
     bool fetchFile(const ConfigServerLogin& login, const QString& remoteName,
                    const QString& localPath) override {
-        logins << login.server + QLatin1Char('|') + login.userName + QLatin1Char('|') + login.password;
+        logins << login.server + QLatin1Char('|') + login.userName + QLatin1Char('|') +
+                      login.password;
         requested << remoteName;
         storeOpenDuringFetch = storeOpenDuringFetch || st::Store().isOpen();
         const QString source = QDir(m_folder).filePath(remoteName);
@@ -76,8 +77,9 @@ TEST_F(ConfigServerTest, FetchesTheFourFilesAndReopensTheMainFile) {
     SetSettingsFileFetcher(&server);
 
     EXPECT_TRUE(FetchSettingsFromConfigServer(m_fields));
-    EXPECT_EQ(server.requested, (QStringList{QStringLiteral("BRATTOLI.INI"), QStringLiteral("OLA.INI"),
-                                             QStringLiteral("hosts"), QStringLiteral("lmhosts")}));
+    EXPECT_EQ(server.requested,
+              (QStringList{QStringLiteral("BRATTOLI.INI"), QStringLiteral("OLA.INI"),
+                           QStringLiteral("hosts"), QStringLiteral("lmhosts")}));
     EXPECT_EQ(server.logins.front(), QStringLiteral("konfig.example|OLA|pw"));
     EXPECT_FALSE(server.storeOpenDuringFetch);
 

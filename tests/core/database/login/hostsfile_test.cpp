@@ -18,7 +18,8 @@ struct HostsCase {
 
 void PrintTo(const HostsCase& c, std::ostream* os) {
     QString t = QString::fromUtf8(c.text);
-    t.replace(QLatin1Char('\t'), QStringLiteral("\\t")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     t.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     *os << '"' << t.toStdString() << '"';
 }
@@ -31,16 +32,18 @@ TEST_P(HostsTextTest, LastFfServerLineGivesTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostsTextTest,
-    ::testing::Values(
-        HostsCase{"127.0.0.1\tff_server\n", QStringLiteral("ff_server@127.0.0.1")},
-        HostsCase{"127.0.0.1 localhost\n192.0.2.10 ff_server\r\n", QStringLiteral("ff_server@192.0.2.10")},
-        // A TAB wins over an earlier space.
-        HostsCase{"10.0.0.1 x\tff_server\n", QStringLiteral("ff_server@10.0.0.1 x")},
-        HostsCase{"10.0.0.1\tff_server\n10.0.0.2\tff_server\n", QStringLiteral("ff_server@10.0.0.2")},
-        HostsCase{"  10.0.0.3   ff_server\n", QStringLiteral("ff_server@10.0.0.3")},
-        HostsCase{"10.0.0.1\tff_server\n# 10.0.0.9\tff_server\n", QStringLiteral("ff_server@10.0.0.1")},
-        HostsCase{"127.0.0.1 localhost\n", std::nullopt},
-        HostsCase{"", std::nullopt}));
+    ::testing::Values(HostsCase{"127.0.0.1\tff_server\n", QStringLiteral("ff_server@127.0.0.1")},
+                      HostsCase{"127.0.0.1 localhost\n192.0.2.10 ff_server\r\n",
+                                QStringLiteral("ff_server@192.0.2.10")},
+                      // A TAB wins over an earlier space.
+                      HostsCase{"10.0.0.1 x\tff_server\n", QStringLiteral("ff_server@10.0.0.1 x")},
+                      HostsCase{"10.0.0.1\tff_server\n10.0.0.2\tff_server\n",
+                                QStringLiteral("ff_server@10.0.0.2")},
+                      HostsCase{"  10.0.0.3   ff_server\n", QStringLiteral("ff_server@10.0.0.3")},
+                      HostsCase{"10.0.0.1\tff_server\n# 10.0.0.9\tff_server\n",
+                                QStringLiteral("ff_server@10.0.0.1")},
+                      HostsCase{"127.0.0.1 localhost\n", std::nullopt},
+                      HostsCase{"", std::nullopt}));
 
 TEST(HostsFileTest, ReadsTheHostsFileOfTheFolder) {
     QTemporaryDir dir;

@@ -36,7 +36,9 @@ std::optional<QString> iniValue(const QString& path, const QString& key) {
     return ini.value(QStringLiteral("STANDARD"), key);
 }
 
-QString etc(const TempProfile& p) { return p.maker() + QStringLiteral("etc/"); }
+QString etc(const TempProfile& p) {
+    return p.maker() + QStringLiteral("etc/");
+}
 
 struct UserNameCase {
     const char* settings;
@@ -45,7 +47,8 @@ struct UserNameCase {
 };
 
 void PrintTo(const UserNameCase& c, std::ostream* os) {
-    *os << (c.expected ? c.expected : "logon name") << " from " << c.arguments.join(QLatin1Char(' ')).left(40).toStdString();
+    *os << (c.expected ? c.expected : "logon name") << " from "
+        << c.arguments.join(QLatin1Char(' ')).left(40).toStdString();
 }
 
 class InitialUserNameTest : public ::testing::TestWithParam<UserNameCase> {};
@@ -65,16 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
         UserNameCase{"[STANDARD]\nBrukernavn=KARI\n", {}, nullptr},
         UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n", {}, "KARI"},
         UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
-                     {QStringLiteral("-bruker:OLA")}, "OLA"},
-        UserNameCase{"[STANDARD]\n", {QStringLiteral("-bruker:OLA"), QStringLiteral("-bruker:PER")},
-                     "PER"},
+                     {QStringLiteral("-bruker:OLA")},
+                     "OLA"},
+        UserNameCase{
+            "[STANDARD]\n", {QStringLiteral("-bruker:OLA"), QStringLiteral("-bruker:PER")}, "PER"},
         // An empty name leaves the one before it.
         UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
-                     {QStringLiteral("-bruker:")}, "KARI"},
+                     {QStringLiteral("-bruker:")},
+                     "KARI"},
         // The text after the argument's first colon, wherever that is.
         UserNameCase{"[STANDARD]\n", {QStringLiteral("x:-bruker:OLA")}, "-bruker:OLA"},
         // Only the first 127 characters are looked at.
-        UserNameCase{"[STANDARD]\n", {QString(127, QLatin1Char('x')) + QStringLiteral("-bruker:OLA")},
+        UserNameCase{"[STANDARD]\n",
+                     {QString(127, QLatin1Char('x')) + QStringLiteral("-bruker:OLA")},
                      nullptr}));
 
 class LoginFilesTest : public ::testing::Test {
@@ -88,7 +94,9 @@ protected:
     }
     QString userFile() const { return etc(m_profile) + QStringLiteral("OLA.INI"); }
     QString mainFile() const { return f::env().settingsFilePath; }
-    ClientConfig client() const { return ClientConfig(etc(m_profile) + QStringLiteral("storage.ini")); }
+    ClientConfig client() const {
+        return ClientConfig(etc(m_profile) + QStringLiteral("storage.ini"));
+    }
 
     TempProfile m_profile{{}, false};
     ScriptedUi m_ui;
@@ -144,7 +152,8 @@ TEST_F(LoginFilesTest, SaveLoginWritesBothFilesAndTheClientConfiguration) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(iniValue(file, QStringLiteral("Net_Alias")), QStringLiteral("Firma"));
         EXPECT_EQ(iniValue(file, QStringLiteral("Net_Protokoll")), QStringLiteral("TCP/IP"));
-        EXPECT_EQ(iniValue(file, QStringLiteral("Net_Servernavn")), QStringLiteral("ff_server@127.0.0.1"));
+        EXPECT_EQ(iniValue(file, QStringLiteral("Net_Servernavn")),
+                  QStringLiteral("ff_server@127.0.0.1"));
         EXPECT_EQ(iniValue(file, QStringLiteral("INI_ALIAS")), QStringLiteral("0"));
     }
     EXPECT_EQ(iniValue(mainFile(), QStringLiteral("Brukernavn")), QStringLiteral("per"));
@@ -221,7 +230,8 @@ TEST_F(LoginFilesTest, SettingsPerDatabaseSwitchTheMainFileForTheRun) {
 
 TEST_F(LoginFilesTest, AliasThatIsNoFileNameKeepsTheMainFile) {
     const QString oldMain = mainFile();
-    for (const QString& alias : {QStringLiteral("../../x"), QStringLiteral("a/b"), QStringLiteral("..")}) {
+    for (const QString& alias :
+         {QStringLiteral("../../x"), QStringLiteral("a/b"), QStringLiteral("..")}) {
         SCOPED_TRACE(alias.toStdString());
         EXPECT_EQ(PerDatabaseSettingsPath(alias), QString());
         LoginFields fields;
@@ -243,7 +253,8 @@ TEST_F(LoginFilesTest, ConfigServerCloseKeepsPasswordAndSkipsSaveLogin) {
     fields.server = QStringLiteral("endret");
     CloseLogin(fields, client());
     // No transfer is installed: nothing is written, the options are read again.
-    EXPECT_EQ(iniValue(mainFile(), QStringLiteral("Net_Servernavn")), QStringLiteral("hoved@10.1.1.1"));
+    EXPECT_EQ(iniValue(mainFile(), QStringLiteral("Net_Servernavn")),
+              QStringLiteral("hoved@10.1.1.1"));
     EXPECT_EQ(fields.server, QStringLiteral("hoved@10.1.1.1"));
     EXPECT_EQ(LoginPassword(), QStringLiteral("pw"));
 }
@@ -263,7 +274,8 @@ class ProtocolChangeTest : public ::testing::TestWithParam<ProtocolCase> {};
 
 TEST_P(ProtocolChangeTest, ShowsButtonsAndCutsTheServer) {
     const ProtocolCase& c = GetParam();
-    const ProtocolView v = ProtocolChange(QString::fromUtf8(c.protocol), QString::fromUtf8(c.server));
+    const ProtocolView v =
+        ProtocolChange(QString::fromUtf8(c.protocol), QString::fromUtf8(c.server));
     EXPECT_EQ(v.ipButton, c.ip);
     EXPECT_EQ(v.pingButton, c.ping);
     EXPECT_EQ(v.server, QString::fromUtf8(c.serverAfter));
@@ -274,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProtocolCase{"Single User", "ff_server@192.0.2.7", false, false, "ff_server"},
                       ProtocolCase{"Single User", "a@b@c", false, false, "a"},
                       ProtocolCase{"Single User", "ff_server", false, false, "ff_server"},
-                      ProtocolCase{"TCP/IP", "ff_server@127.0.0.1", false, true, "ff_server@127.0.0.1"},
+                      ProtocolCase{"TCP/IP", "ff_server@127.0.0.1", false, true,
+                                   "ff_server@127.0.0.1"},
                       ProtocolCase{"TCP/IP", "", true, false, ""},
                       ProtocolCase{"IPX/SPX", "ff_server@x", false, false, "ff_server@x"},
                       ProtocolCase{"", "", false, false, ""}));

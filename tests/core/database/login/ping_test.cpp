@@ -4,8 +4,8 @@
 #include "database/login/ping.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace orvika::core::database;
@@ -38,7 +38,8 @@ TEST(PingTest, EveryAvailableMethodGetsTheReply) {
     } methods[] = {
         {PingMethod::Datagram, socketAllowed(SOCK_DGRAM)},
         {PingMethod::Raw, socketAllowed(SOCK_RAW)},
-        {PingMethod::Program, ::access("/usr/bin/ping", X_OK) == 0 || ::access("/bin/ping", X_OK) == 0},
+        {PingMethod::Program,
+         ::access("/usr/bin/ping", X_OK) == 0 || ::access("/bin/ping", X_OK) == 0},
     };
     int tried = 0;
     for (const auto& m : methods) {
