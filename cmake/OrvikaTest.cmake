@@ -1,14 +1,16 @@
 include(GoogleTest)
 
-# orvika_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [CUSTOM_MAIN])
-# One executable per subsystem and layer; every case becomes its own CTest. Without
-# CUSTOM_MAIN the executable gets GoogleTest's main (widget tests bring their own, which
-# creates the QApplication).
+# orvika_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [GUI] [CUSTOM_MAIN])
+# One executable per subsystem and layer; every case becomes its own CTest. GUI gives the
+# widget tests' main (with the QApplication) and the modal-window helper of tests/support;
+# CUSTOM_MAIN means the sources bring their own main; otherwise GoogleTest's main is used.
 function(orvika_add_gtest name)
-  cmake_parse_arguments(T "CUSTOM_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "CUSTOM_MAIN;GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orvika_test_support GTest::gtest GTest::gmock)
-  if(NOT T_CUSTOM_MAIN)
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE orvika_test_support_gui)
+  elseif(NOT T_CUSTOM_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   if(NOT T_LABELS)

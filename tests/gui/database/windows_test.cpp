@@ -10,7 +10,7 @@
 #include "foundation/environment.h"
 #include "foundation/qtui.h"
 #include "foundation/tvisprosessform.h"
-#include "modal.h"
+#include "support/gui/modalhelper.h"
 #include "support/tempprofile.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@ namespace cd = orvika::core::database;
 namespace cf = orvika::core::foundation;
 namespace gd = orvika::gui::database;
 namespace gf = orvika::gui::foundation;
-using orvika::test::OnNextModal;
+using orvika::test::WhenModal;
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_P(ErrorWindowTest, ShowsTextsAndStatusBarPanels) {
     const ErrorWindowCase& c = GetParam();
     QString title, l1, l2;
     QStringList panels, menu;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         auto* form = qobject_cast<gd::TErrorForm*>(w);
         ASSERT_NE(form, nullptr);
         title = w->windowTitle();
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Lever", "", ""}));
 
 TEST_F(TableWindowsTest, AvbrytProgramEndsAtOnceWithCodeZero) {
-    OnNextModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvbrytProgram"))->trigger(); });
+    WhenModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvbrytProgram"))->trigger(); });
     cd::ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
     EXPECT_TRUE(cf::env().stopping);
     EXPECT_EQ(m_exitCodes, QList<int>{0});
@@ -137,13 +137,13 @@ TEST_F(TableWindowsTest, AvsluttProgramClosesTheWindowAsTheNormalShutdown) {
     cf::ErrorWindowInfo info;
     info.code = 0;
     gd::TErrorForm form(info);
-    OnNextModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvsluttProgram"))->trigger(); });
+    WhenModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvsluttProgram"))->trigger(); });
     EXPECT_EQ(form.execute(), cf::ErrorChoice::ExitProgram);
 }
 
 TEST_F(TableWindowsTest, VisLoggfilOpensTheLogAndKeepsTheWindow) {
     bool stillOpen = false;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         w->findChild<QAction*>(QStringLiteral("VisLoggfil"))->trigger();
         stillOpen = w->isVisible();
         click(w, "OkKnapp");
@@ -165,7 +165,7 @@ TEST_P(JaNeiTest, FocusFollowsTheDefaultAndTheButtonAnswers) {
     const JaNeiCase& c = GetParam();
     QString title, question, focused;
     QStringList buttons;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         title = w->windowTitle();
         question = label(w, "Label1");
         buttons = buttonTexts(w);
@@ -204,7 +204,7 @@ TEST_F(TableWindowsTest, JaNeiWidensForALongQuestionOnly) {
 TEST_F(TableWindowsTest, SlettedialogAsksAndOkConfirms) {
     QString title, question;
     QStringList buttons;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         title = w->windowTitle();
         question = label(w, "Label1");
         buttons = buttonTexts(w);
@@ -215,7 +215,7 @@ TEST_F(TableWindowsTest, SlettedialogAsksAndOkConfirms) {
     EXPECT_EQ(question, QStringLiteral("slette denne posten ?"));
     EXPECT_EQ(buttons, (QStringList{"O&k", "&Avbryt"}));
 
-    OnNextModal([&](QWidget* w) { click(w, "AvbrytKnapp"); });
+    WhenModal([&](QWidget* w) { click(w, "AvbrytKnapp"); });
     EXPECT_FALSE(cd::ConfirmDelete());
 
     gd::TSlettedialog plain{QString()};
@@ -225,7 +225,7 @@ TEST_F(TableWindowsTest, SlettedialogAsksAndOkConfirms) {
 TEST_F(TableWindowsTest, EmptyDialogWarnsAndOnlyItsOkEmpties) {
     QString title;
     QStringList lines, buttons;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         title = w->windowTitle();
         lines << label(w, "Label1") << label(w, "Label2") << label(w, "Label3");
         buttons = buttonTexts(w);
@@ -238,13 +238,13 @@ TEST_F(TableWindowsTest, EmptyDialogWarnsAndOnlyItsOkEmpties) {
                            "Det anbefales å ta sikkerhetskopi før du utfører denne operasjonen."}));
     EXPECT_EQ(buttons, (QStringList{"O&k, tøm hele tabellen ", "&Avbryt operasjonen"}));
 
-    OnNextModal([&](QWidget* w) { click(w, "OkKnapp"); });
+    WhenModal([&](QWidget* w) { click(w, "OkKnapp"); });
     EXPECT_TRUE(cd::tableOpsUi().confirmEmptyTable());
 }
 
 TEST_F(TableWindowsTest, LockedTableNoticeWaitsForOk) {
     QString text;
-    OnNextModal([&](QWidget* w) {
+    WhenModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         text = box->text();

@@ -3,7 +3,7 @@
 #include "foundation/taboutbox.h"
 #include "foundation/taboutre.h"
 #include "foundation/tvisprosessform.h"
-#include "modalhelper.h"
+#include "support/gui/modalhelper.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"

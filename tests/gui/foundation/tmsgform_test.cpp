@@ -1,7 +1,7 @@
 #include "foundation/dialogs.h"
 #include "foundation/qtui.h"
 #include "foundation/tmsgform.h"
-#include "modalhelper.h"
+#include "support/gui/modalhelper.h"
 #include "support/tempprofile.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The database dialog off screen, and ReconnectTable through it on a real embedded
 // database with two aliases.
 
-#include "modal.h"
+#include "support/gui/modalhelper.h"
 #include "settings/taliasdialog.h"
 
 #include "database/catalogue/catalogue.h"
@@ -49,7 +49,7 @@ protected:
     void SetUp() override { st::WriteString(QStringLiteral("Net_Alias"), QStringLiteral("Hoved")); }
     // Shows the dialog, lets `act` answer it, and returns the result.
     int run(const std::function<void(TAliasdialog&)>& act) {
-        orvika::test::OnNextModal([&](QWidget* w) { act(*static_cast<TAliasdialog*>(w)); });
+        orvika::test::WhenModal([&](QWidget* w) { act(*static_cast<TAliasdialog*>(w)); });
         return m_dialog.exec();
     }
     static QComboBox* list(TAliasdialog& d) { return child<QComboBox>(d, "Aliasnavn"); }
@@ -129,7 +129,7 @@ TEST_F(TAliasdialogTest, ReconnectTableMovesTheTableToTheChosenDatabase) {
     ASSERT_TRUE(OpenTable(table));
 
     orvika::gui::settings::InstallAliasDialog(&m_dialog);
-    orvika::test::OnNextModal([](QWidget* w) {
+    orvika::test::WhenModal([](QWidget* w) {
         list(*static_cast<TAliasdialog*>(w))->setCurrentText(QStringLiteral("Lager"));
         child<QPushButton>(*w, "EndreValgt")->click();
     });

@@ -1,7 +1,7 @@
 // The login window off screen: what it starts with, what each control does, and what it
 // leaves in the settings files when it closes.
 
-#include "modal.h"
+#include "support/gui/modalhelper.h"
 #include "settings/tbrukerform.h"
 
 #include "foundation/environment.h"
@@ -236,7 +236,7 @@ TEST_F(TBrukerformTest, DoubleClickOnServerTakesTheClientsServer) {
 TEST_F(TBrukerformTest, LoggPaSavesTheLoginAndReportsTheUser) {
     start("[STANDARD]\r\n");
     orvika::gui::settings::InstallLoginWindow();
-    orvika::test::OnNextModal([](QWidget* w) {
+    orvika::test::WhenModal([](QWidget* w) {
         auto* form = static_cast<TBrukerform*>(w);
         child<QLineEdit>(*form, "Edit1")->setText(QStringLiteral("per"));
         child<QLineEdit>(*form, "ePassord")->setText(QStringLiteral("pw"));
@@ -261,7 +261,7 @@ TEST_F(TBrukerformTest, LoggPaSavesTheLoginAndReportsTheUser) {
 TEST_F(TBrukerformTest, EmptyUserNameIsARefusal) {
     start("[STANDARD]\r\n");
     orvika::gui::settings::InstallLoginWindow();
-    orvika::test::OnNextModal([](QWidget* w) {
+    orvika::test::WhenModal([](QWidget* w) {
         auto* form = static_cast<TBrukerform*>(w);
         child<QLineEdit>(*form, "Edit1")->clear();
         child<QPushButton>(*form, "BitBtn1")->click();
