@@ -1,6 +1,11 @@
 #include "tfirmadialog.h"
 
+#include "filedb/export/tableexport.h"
+#include "filedb/systemerrortext.h"
+#include "filedb/tdataark.h"
 #include "foundation/dialogs.h"
+#include "foundation/ui.h"
+#include "storage/database.h"
 #include "foundation/environment.h"
 #include "settings/settings.h"
 
@@ -27,6 +32,26 @@ QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key = QKe
         a->setShortcut(key);
     a->setEnabled(false);
     return a;
+}
+
+// "Ravnholt Database" › "Orvika" and "Alle tabeller": the register's database into the
+// suite's file database.
+void RavnholtExport(bool allTables) {
+    namespace fdb = core::filedb;
+    QString missing;
+    try {
+        auto db = fdb::OpenCurrentDatabase(&missing);
+        if (!db) {
+            cf::ui().messageBox(QStringLiteral("FEIL"), missing);
+            return;
+        }
+        if (allTables)
+            fdb::ExportAllTables(*db, fdb::kCurrentAlias);
+        else
+            fdb::ExportRavnholtDatabase(*db, fdb::kCurrentAlias);
+    } catch (const fdb::InOutError& e) {
+        cf::ui().messageBox(QStringLiteral("FEIL"), fdb::SystemErrorText(e.code()));
+    }
 }
 
 } // namespace
@@ -60,8 +85,12 @@ void TFirmadialog::buildMenus() {
     addItem(utskrift, QStringLiteral("Tabell"), QKeySequence(Qt::CTRL | Qt::Key_F8));
     QMenu* eksport = fil->addMenu(QStringLiteral("&Eksporter"));
     QMenu* ravnholt = eksport->addMenu(QStringLiteral("Ravnholt Database"));
-    addItem(ravnholt, QStringLiteral("Orvika"));
-    addItem(ravnholt, QStringLiteral("Alle tabeller"));
+    QAction* ravnholtdatabase1 = ravnholt->addAction(QStringLiteral("Orvika"));
+    ravnholtdatabase1->setObjectName(QStringLiteral("Ravnholtdatabase1"));
+    connect(ravnholtdatabase1, &QAction::triggered, this, [] { RavnholtExport(false); });
+    QAction* alletabeller1 = ravnholt->addAction(QStringLiteral("Alle tabeller"));
+    alletabeller1->setObjectName(QStringLiteral("Alletabeller1"));
+    connect(alletabeller1, &QAction::triggered, this, [] { RavnholtExport(true); });
     addItem(eksport, QStringLiteral("MySQL"));
     QMenu* ldif = eksport->addMenu(QStringLiteral("LDAP Data Interchange Format (LDIF)"));
     addItem(ldif, QStringLiteral("Kontakter"));

@@ -1,0 +1,398 @@
+#include "tableexport.h"
+
+#include "database/catalogue/catalogue.h"
+#include "database/tableops/tableops.h"
+#include "filedb/tdataark.h"
+#include "foundation/environment.h"
+#include "foundation/ui.h"
+#include "storage/database.h"
+#include "storage/error.h"
+#include "storage/field.h"
+#include "storage/sqlitebackend.h"
+#include "storage/table.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace orvika::core::filedb {
+
+namespace fnd = orvika::core::foundation;
+namespace st = orvika::core::storage;
+namespace dbs = orvika::core::database;
+
+namespace {
+
+// "Alle tabeller" shows the busy cursor around its steps, which show it themselves; only
+// the outermost one may put the normal cursor back.
+int g_busyDepth = 0;
+
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (g_busyDepth++ == 0)
+            fnd::ui().setBusy(true);
+    }
+    ~BusyCursor() {
+        if (--g_busyDepth == 0)
+            fnd::ui().setBusy(false);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Display updates come back on however the export ends.
+class ControlsOff {
+public:
+    explicit ControlsOff(st::Table& t) : m_table(t) { m_table.disableControls(); }
+    ~ControlsOff() { m_table.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    st::Table& m_table;
+};
+
+// Closes the file also when an input/output error ends the export.
+class OpenFile {
+public:
+    explicit OpenFile(const QString& name) { m_db.Open(name); }
+    ~OpenFile() { m_db.Close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    tDataArk* operator->() { return &m_db; }
+    tDataArk& operator*() { return m_db; }
+
+private:
+    tDataArk m_db;
+};
+
+// The fields that have a slot, in table order, with their descriptors.
+struct Layout {
+    std::vector<int> fields;
+    std::vector<FieldDescriptor> descriptors;
+    int payloadSize = 0;
+};
+
+Layout LayoutOf(const st::Table& table) {
+    Layout out;
+    const auto& fields = table.definition().fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const FieldDescriptor d = ExportDescriptor(fields[size_t(i)]);
+        if (d.type == 0)
+            continue;
+        out.fields.push_back(i);
+        out.descriptors.push_back(d);
+        out.payloadSize += d.size;
+    }
+    return out;
+}
+
+// Puts a field's value into the value buffer as its slot holds it. A value that cannot be
+// read is written as 0, or as an empty text.
+void PutValue(tDataArk& db, st::Field field) {
+    db.ClearValue();
+    try {
+        if (field.type() != st::FieldType::String && field.isNull())
+            return;
+        switch (field.type()) {
+        case st::FieldType::String: db.SetValueText(field.asString()); break;
+        case st::FieldType::Smallint: db.SetValueInteger(field.asInteger(), 2); break;
+        case st::FieldType::Integer: db.SetValueInteger(field.asInteger(), 4); break;
+        case st::FieldType::Boolean: db.SetValueBool(field.asBoolean()); break;
+        case st::FieldType::Float:
+        case st::FieldType::Currency: db.SetValueDouble(field.asFloat()); break;
+        case st::FieldType::Date:
+        case st::FieldType::Time:
+        case st::FieldType::DateTime: {
+            const QDateTime dt = field.asDateTime();
+            if (dt.isValid())
+                db.SetValueDouble(DateTimeToDays(dt));
+            break;
+        }
+        default: break;
+        }
+    } catch (const st::Error&) {
+        db.ClearValue();
+    }
+}
+
+// One record of `table` as a new data node in the remembered direction, pointing to
+// `definitions`. The payload is put together in memory slot by slot, as WriteValue would
+// write it, so that a record costs a few writes however many fields it has. False when
+// nothing could be added.
+bool AddRecord(tDataArk& db, st::Table& table, const Layout& layout, qint32 definitions) {
+    const int inserted = db.direction() == DirRight ? db.NewRight() : db.NewDown();
+    if (inserted != 0)
+        return false;
+    db.pointer().record.setI32(NodeRecord::kDefinitions, definitions);
+    QByteArray payload(layout.payloadSize, '\0');
+    char* slot = payload.data();
+    for (size_t k = 0; k < layout.fields.size(); ++k) {
+        const FieldDescriptor& d = layout.descriptors[k];
+        PutValue(db, table.field(layout.fields[k]));
+        const quint8* value = db.valueBuffer();
+        if (d.isText()) {
+            const int length = std::min(int(value[0]), d.size - 1);
+            slot[0] = char(length);
+            std::memcpy(slot + 1, value + 1, size_t(length));
+        } else {
+            std::memcpy(slot, value, d.size);
+        }
+        slot += d.size;
+    }
+    return db.AddData(payload) == 0;
+}
+
+// Loads the definitions at `position` by their own name and comes back; false when there
+// are none there.
+bool LoadDefinitionsAt(tDataArk& db, qint32 position) {
+    db.Push();
+    const bool loaded = db.GoTo(position) == 0 && db.LoadDefinitions(db.Describe()) == 0;
+    db.PopGo();
+    return loaded && db.definitionsPosition() == position;
+}
+
+// Makes the node after which the first new record goes current, and sets the direction
+// for it. An earlier export's list keeps its records: the new ones follow its last one, so
+// they neither hang under the old first record nor take its children away.
+void GoToListEnd(tDataArk& db, const QString& listName) {
+    if (db.ScanForString(listName, true) < 0) {
+        db.AddNode(DirDown, listName);
+        db.setDirection(DirRight);
+        return;
+    }
+    if (db.GoRight() != 0) {
+        db.setDirection(DirRight);
+        return;
+    }
+    std::unordered_set<qint32> seen{db.currentPosition()};
+    while (db.GoDown() == 0 && seen.insert(db.currentPosition()).second) {
+    }
+    db.setDirection(DirDown);
+}
+
+void ExportList(const QString& listName, st::Table& table, qint32 definitions, st::Table* contacts,
+                qint32 contactDefinitions, const QString& fileName) {
+    BusyCursor busy;
+    OpenFile db(fileName);
+    // A file that cannot be written to ends the export here, with its input/output error.
+    GoToListEnd(*db, listName);
+    // Records that point to no definitions, or to other ones than their layout, could not
+    // be read by anyone: without them no record is added.
+    const Layout layout = LayoutOf(table);
+    const Layout contactLayout = contacts ? LayoutOf(*contacts) : Layout{};
+    const int direction = db->direction();
+    if (!LoadDefinitionsAt(*db, definitions) || db->definitionsHeader().payloadSize != layout.payloadSize)
+        return;
+    if (contacts && (!LoadDefinitionsAt(*db, contactDefinitions) ||
+                     db->definitionsHeader().payloadSize != contactLayout.payloadSize))
+        return;
+    db->setDirection(direction);
+
+    std::unique_ptr<ControlsOff> off;
+    if (!contacts)
+        off = std::make_unique<ControlsOff>(table);
+    if (!dbs::FirstRecord(table))
+        return;
+    for (; !table.eof(); table.next()) {
+        if (!AddRecord(*db, table, layout, definitions))
+            break; // a file that takes no writes takes none of the rest either
+        if (contacts) {
+            dbs::FirstRecord(*contacts);
+            db->Push();
+            db->setDirection(DirRight);
+            for (; contacts->active() && !contacts->eof(); contacts->next()) {
+                if (!AddRecord(*db, *contacts, contactLayout, contactDefinitions))
+                    break;
+                db->setDirection(DirDown);
+            }
+            db->PopGo();
+        }
+        db->setDirection(DirDown);
+    }
+}
+
+struct OpenedTable {
+    std::unique_ptr<st::Table> table;
+    OpenedTable() = default;
+    OpenedTable(OpenedTable&& other) noexcept : table(std::move(other.table)) {}
+    OpenedTable& operator=(OpenedTable&&) = delete;
+    explicit operator bool() const { return table != nullptr; }
+    ~OpenedTable() {
+        if (table)
+            dbs::CloseTable(*table);
+    }
+};
+
+OpenedTable OpenForExport(st::Database& db, const QString& alias, const QString& name) {
+    OpenedTable out;
+    const st::TableDef* def = dbs::CatalogueTable(name);
+    if (!def)
+        return out;
+    auto t = std::make_unique<st::Table>(db, *def);
+    t->setDatabaseName(alias);
+    t->setReadOnly(true); // the export only reads
+    if (dbs::OpenTable(*t))
+        out.table = std::move(t);
+    return out;
+}
+
+bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fileName) {
+    OpenedTable lever = OpenForExport(db, alias, QStringLiteral("Lever"));
+    if (!lever)
+        return false;
+    OpenedTable kontakt = OpenForExport(db, alias, QStringLiteral("Kontakt"));
+    if (!kontakt)
+        return false;
+    const st::MasterLink& link = kontakt.table->definition().master;
+    kontakt.table->setMaster(lever.table.get(), link.masterField, link.detailField);
+    const qint32 a = ExportDefinitions(*lever.table, QStringLiteral("Firma"), fileName);
+    const qint32 b = ExportDefinitions(*kontakt.table, QStringLiteral("Kontakt"), fileName);
+    ExportCompanies(QStringLiteral("Firmaer"), *lever.table, a, b, *kontakt.table, fileName);
+    // The contacts must let go of the companies before these are closed.
+    kontakt.table->setMaster(nullptr, QString(), QString());
+    return true;
+}
+
+} // namespace
+
+QString ExportFileName() { return fnd::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"); }
+
+FieldDescriptor ExportDescriptor(const st::FieldDef& field) {
+    FieldDescriptor d;
+    switch (field.type) {
+    case st::FieldType::String:
+        d.type = TypeText;
+        d.size = quint16(field.size + 1);
+        break;
+    case st::FieldType::Smallint: d.type = TypeInt16; d.size = 2; break;
+    case st::FieldType::Integer: d.type = TypeInt32; d.size = 4; break;
+    case st::FieldType::Boolean: d.type = TypeBoolean; d.size = 1; break;
+    case st::FieldType::Float: d.type = TypeDouble; d.size = 8; break;
+    case st::FieldType::Currency:
+        d.type = TypeDouble;
+        d.size = 8;
+        d.decimals = 2;
+        break;
+    case st::FieldType::Date:
+    case st::FieldType::Time:
+    case st::FieldType::DateTime: d.type = TypeDateTime; d.size = 8; break;
+    default: return {};
+    }
+    d.label = field.displayLabel().left(FieldDescriptor::kLabelCapacity);
+    d.hidden = field.visible ? 0 : 1;
+    d.width = quint16(field.effectiveDisplayWidth());
+    d.columnWidth = 0;
+    d.flag = 1;
+    return d;
+}
+
+const std::vector<ExportStep>& ExportSteps() {
+    static const std::vector<ExportStep> steps = {
+        {QStringLiteral("Utstyr"), QStringLiteral("Utstyr"), QStringLiteral("Utstyrsliste")},
+        {QStringLiteral("Ansatt"), QStringLiteral("Ansatt"), QStringLiteral("Personal")},
+        {QStringLiteral("PROSJEKT"), QStringLiteral("Prosjekt"), QStringLiteral("Prosjekter")},
+        {QStringLiteral("POSTER"), QStringLiteral("Postering"), QStringLiteral("Posteringsliste")},
+        {QStringLiteral("Varer"), QStringLiteral("Vare"), QStringLiteral("Vareregister")},
+        {QStringLiteral("KONTOER"), QStringLiteral("Regnskapskonto"), QStringLiteral("Kontoplan")},
+        {QStringLiteral("TIMER"), QStringLiteral("Time"), QStringLiteral("Timeregistering")},
+    };
+    return steps;
+}
+
+qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& fileName) {
+    BusyCursor busy;
+    OpenFile db(fileName);
+    if (db->ScanForString(QStringLiteral("Definitions"), true) >= 0)
+        db->GoRight();
+    db->CreateDefinitions(name);
+    for (const st::FieldDef& f : table.definition().fields) {
+        const FieldDescriptor d = ExportDescriptor(f);
+        if (d.type != 0)
+            db->AddField(d);
+    }
+    db->FinishDefinitions();
+    if (db->LoadDefinitions(name) != 0)
+        return -1;
+    return db->definitionsPosition();
+}
+
+void ExportRecords(const QString& listName, st::Table& table, qint32 definitions, const QString& fileName) {
+    ExportList(listName, table, definitions, nullptr, 0, fileName);
+}
+
+void ExportCompanies(const QString& listName, st::Table& companies, qint32 companyDefinitions,
+                     qint32 contactDefinitions, st::Table& contacts, const QString& fileName) {
+    ExportList(listName, companies, companyDefinitions, &contacts, contactDefinitions, fileName);
+}
+
+bool ExportRavnholtDatabase(st::Database& db, const QString& alias, const QString& fileName) {
+    return ExportCompaniesOf(db, alias, fileName);
+}
+
+bool ExportAllTables(st::Database& db, const QString& alias, const QString& fileName) {
+    BusyCursor busy;
+    if (!ExportCompaniesOf(db, alias, fileName))
+        return false;
+    for (const ExportStep& step : ExportSteps()) {
+        OpenedTable t = OpenForExport(db, alias, step.table);
+        if (!t)
+            return false;
+        const qint32 d = ExportDefinitions(*t.table, step.definitionsName, fileName);
+        ExportRecords(step.listName, *t.table, d, fileName);
+    }
+    return true;
+}
+
+std::unique_ptr<st::Database> OpenCurrentDatabase(QString* missing) {
+    const QString folder = fnd::brattolipath(QStringLiteral("data\\ff2"));
+    if (!QFileInfo::exists(folder + st::SqliteBackend::fileName())) {
+        if (missing)
+            *missing = QStringLiteral("Databasen %1 finnes ikke i %2").arg(kCurrentAlias, folder);
+        return nullptr;
+    }
+    auto db = st::Database::openEmbedded(fnd::brattolipath(QStringLiteral("etc")));
+    if (!db->aliasExists(kCurrentAlias))
+        db->addAlias(kCurrentAlias, folder);
+    return db;
+}
+
+QStringList DumpTree(const QString& fileName) {
+    QStringList out;
+    tDataArk db;
+    db.Open(fileName);
+    if (!db.isOpen() || db.GoTo(0) != 0 || db.GoDown() != 0) {
+        db.Close();
+        return out;
+    }
+    // A file from elsewhere may link in a circle: every node is shown once.
+    std::unordered_set<qint32> seen;
+    std::function<void(int)> level = [&](int depth) {
+        do {
+            if (!seen.insert(db.currentPosition()).second)
+                return;
+            const QString text = db.Describe();
+            QString line = QString(depth * 2, QLatin1Char(' ')) + text;
+            const NodeRecord r = db.pointer().record;
+            if ((r.kind() & KindData) != 0 && r.definitions() > 0) {
+                // An unnamed record is described by its values already.
+                const QString values = db.DescribeRecord();
+                if (values != text)
+                    line += (text.isEmpty() ? QString() : QStringLiteral("  ")) + values;
+            }
+            out << line;
+            if (r.right() > 0 && db.Push() >= 0) {
+                if (db.GoRight() == 0)
+                    level(depth + 1);
+                db.PopGo();
+            }
+        } while (db.GoDown() == 0);
+    };
+    level(0);
+    db.Close();
+    return out;
+}
+
+} // namespace orvika::core::filedb
