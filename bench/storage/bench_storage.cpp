@@ -1,5 +1,6 @@
 // The table layer against the raw client libraries on the same data, in one run:
-//   bench_storage [rows]          (default 1000000; ORVIKA_BENCH_PG=conninfo adds PostgreSQL)
+//   bench_storage [rows]          (default 1000000; ORVIKA_BENCH_PG=conninfo adds PostgreSQL,
+//                                 where it drops and fills the schema "bench")
 // Prints "name ours_ms raw_ms ratio" per figure and the resident memory of the open table.
 
 #include "storage/database.h"
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -306,6 +308,205 @@ void benchSqlite(int rows)
     sqlite3_close(raw);
 }
 
+// ---- PostgreSQL ----
+
+PGresult* pgRun(PGconn* c, const char* sql, int n = 0, const char* const* values = nullptr)
+{
+    PGresult* r = PQexecParams(c, sql, n, nullptr, values, nullptr, nullptr, 0);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
+        std::printf("# postgres: %s", PQresultErrorMessage(r));
+    return r;
+}
+
+void pgDo(PGconn* c, const char* sql)
+{
+    PQclear(pgRun(c, sql));
+}
+
+// Every column of row `row` into a C++ value, as the table layer holds them.
+double readAllColumns(PGresult* r, int row)
+{
+    double acc = 0;
+    for (int c = 0; c < 13; ++c) {
+        if (PQgetisnull(r, row, c))
+            continue;
+        const char* v = PQgetvalue(r, row, c);
+        const int len = PQgetlength(r, row, c);
+        switch (c) {
+        case 0: case 1: case 2: case 3: case 4: case 11:
+            acc += double(QString::fromUtf8(v, len).size());
+            break;
+        case 6: case 7: case 8: acc += v[0] == 't'; break;
+        case 9: case 10: acc += std::strtod(v, nullptr); break;
+        default: acc += double(std::strtoll(v, nullptr, 10)); break;
+        }
+    }
+    return acc;
+}
+
+void benchPostgres(const QString& conninfo, int rows)
+{
+    const QByteArray ci = conninfo.toUtf8();
+    PGconn* raw = PQconnectdb(ci.constData());
+    if (PQstatus(raw) != CONNECTION_OK) {
+        std::printf("# postgres: cannot connect: %s", PQerrorMessage(raw));
+        PQfinish(raw);
+        return;
+    }
+    pgDo(raw, "SET client_min_messages = warning");
+    pgDo(raw, "DROP SCHEMA IF EXISTS bench CASCADE");
+
+    auto db = Database::openServer(conninfo);
+    const QString alias = QStringLiteral("bench");
+    db->addAlias(alias, QString());
+    db->createTable(alias, leverDef());
+
+    {
+        QRandomGenerator rng(42);
+        PQclear(PQexec(raw, "COPY bench.\"Lever\" (\"Navn\", \"Gateadresse\", \"Postnr\", \"Poststed\", \"Telefon\", \"Nr\", "
+                           "\"Kunde\", \"Leverandor\", \"Utstyr\", \"Saldo\", \"Omsetning\", \"E_Mail\", \"KontoInn\") FROM STDIN"));
+        std::string buf;
+        for (int i = 0; i < rows; ++i) {
+            const Company c = makeCompany(i, rng);
+            // The generated texts hold no tabs, newlines or backslashes: COPY takes them as they are.
+            // varchar(n) refuses longer texts; the table layer would cut them to n characters.
+            auto cut = [](const std::string& s, int n) { return QString::fromStdString(s).left(n).toStdString(); };
+            buf.append(cut(c.navn, 30)).append("\t").append(cut(c.gate, 30)).append("\t");
+            buf.append(cut(c.postnr, 6)).append("\t").append(cut(c.poststed, 25)).append("\t");
+            buf.append(cut(c.telefon, 15)).append("\t");
+            buf.append(std::to_string(c.nr)).push_back('\t');
+            buf.append(c.kunde ? "t\t" : "f\t").append(c.lev ? "t\t" : "f\t").append(c.utstyr ? "t\t" : "f\t");
+            char num[64];
+            std::snprintf(num, sizeof num, "%.2f\t%.2f\t", c.saldo, c.omsetning);
+            buf.append(num);
+            buf.append(c.mail).push_back('\t');
+            buf.append(std::to_string(c.konto)).push_back('\n');
+            if (buf.size() > (1 << 20) || i + 1 == rows) {
+                PQputCopyData(raw, buf.data(), int(buf.size()));
+                buf.clear();
+            }
+        }
+        PQputCopyEnd(raw, nullptr);
+        while (PGresult* r = PQgetResult(raw)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                std::printf("# postgres: copy: %s", PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        pgDo(raw, "VACUUM ANALYZE bench.\"Lever\"");
+    }
+    const QByteArray sel = (QStringLiteral("SELECT ") + kCols + QStringLiteral(" FROM bench.\"Lever\"")).toUtf8();
+    // The name index is built NULLS FIRST (as the table layer orders); the raw queries say so too.
+
+    Table t(*db, leverDef());
+    t.setDatabaseName(alias);
+    const double rssBefore = rssMb();
+
+    // 1. open in name order, first 50 rows
+    const double oursOpen = timeMs([&] {
+        t.open();
+        for (int i = 0; i < 50 && !t.eof(); ++i, t.next())
+            readAllFields(t);
+    });
+    const double rawOpen = timeMs([&] {
+        PGresult* r = pgRun(raw, (sel + " ORDER BY \"Navn\" NULLS FIRST LIMIT 50").constData());
+        double acc = 0;
+        for (int i = 0; i < PQntuples(r); ++i)
+            acc += readAllColumns(r, i);
+        PQclear(r);
+        g_sink = g_sink + acc;
+    });
+    report("open_first50", oursOpen, rawOpen);
+
+    // 2. find nearest on typed prefixes
+    const double oursNear = timeMs([&] {
+        for (const char* p : kPrefixes) {
+            t.findNearest(QString::fromUtf8(p));
+            readAllFields(t);
+        }
+    });
+    const double rawNear = timeMs([&] {
+        PQclear(PQprepare(raw, "near", (sel + " WHERE \"Navn\" >= $1 ORDER BY \"Navn\" NULLS FIRST LIMIT 1").constData(), 1, nullptr));
+        double acc = 0;
+        for (const char* p : kPrefixes) {
+            PGresult* r = PQexecPrepared(raw, "near", 1, &p, nullptr, nullptr, 0);
+            if (PQntuples(r) > 0)
+                acc += readAllColumns(r, 0);
+            PQclear(r);
+        }
+        pgDo(raw, "DEALLOCATE near");
+        g_sink = g_sink + acc;
+    });
+    report("find_nearest", oursNear, rawNear);
+
+    // 3. full scan in name order, every field (raw: a server cursor read 1000 rows at a time)
+    int seen = 0;
+    const double oursScan = timeMs([&] {
+        for (t.first(); !t.eof(); t.next(), ++seen)
+            readAllFields(t);
+    });
+    const double rssAfter = rssMb();
+    int rawSeen = 0;
+    const double rawScan = timeMs([&] {
+        pgDo(raw, "BEGIN");
+        pgDo(raw, ("DECLARE scan NO SCROLL CURSOR FOR " + sel + " ORDER BY \"Navn\" NULLS FIRST").constData());
+        double acc = 0;
+        for (;;) {
+            PGresult* r = pgRun(raw, "FETCH 1000 FROM scan");
+            const int n = PQntuples(r);
+            for (int i = 0; i < n; ++i)
+                acc += readAllColumns(r, i);
+            PQclear(r);
+            rawSeen += n;
+            if (n == 0)
+                break;
+        }
+        pgDo(raw, "CLOSE scan");
+        pgDo(raw, "COMMIT");
+        g_sink = g_sink + acc;
+    });
+    if (seen != rows || rawSeen != rows)
+        std::printf("# scan saw %d (raw %d) rows of %d\n", seen, rawSeen, rows);
+    report("full_scan", oursScan, rawScan);
+
+    // 4. filter KUNDE=TRUE and count
+    int oursCount = 0, rawCount = 0;
+    const char* yes = "t";
+    const double oursFilter = timeMs([&] {
+        t.setFilterText(QStringLiteral("KUNDE=TRUE"));
+        t.setFiltered(true);
+        oursCount = t.recordCount();
+    });
+    const double rawFilter = timeMs([&] {
+        PGresult* r = pgRun(raw, "SELECT count(*) FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
+        if (PQntuples(r) > 0)
+            rawCount = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    });
+    if (oursCount != rawCount)
+        std::printf("# counts differ: %d vs %d\n", oursCount, rawCount);
+    report("filter_count", oursFilter, rawFilter);
+
+    // 5. largest Nr among the rows shown
+    qint64 oursMax = 0, rawMax = 0;
+    const double oursMaxMs = timeMs([&] { oursMax = t.maxValue(QStringLiteral("Nr")).toLongLong(); });
+    const double rawMaxMs = timeMs([&] {
+        PGresult* r = pgRun(raw, "SELECT max(\"Nr\") FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
+        if (PQntuples(r) > 0)
+            rawMax = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    });
+    if (oursMax != rawMax)
+        std::printf("# max differs: %lld vs %lld\n", qlonglong(oursMax), qlonglong(rawMax));
+    report("max_nr", oursMaxMs, rawMaxMs);
+
+    std::printf("rss_open_table_mb %.1f\n", rssAfter - rssBefore);
+    std::printf("# process rss %.1f MB; rows %d\n", rssMb(), rows);
+    t.close();
+    pgDo(raw, "DROP SCHEMA IF EXISTS bench CASCADE");
+    PQfinish(raw);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -314,7 +515,10 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::printf("# sqlite, %d rows\n", rows);
     benchSqlite(rows);
-    if (!qEnvironmentVariable("ORVIKA_BENCH_PG").isEmpty())
-        std::printf("# postgres: not measured in this build\n");
+    const QString pg = qEnvironmentVariable("ORVIKA_BENCH_PG");
+    if (!pg.isEmpty()) {
+        std::printf("# postgres, %d rows\n", rows);
+        benchPostgres(pg, rows);
+    }
     return 0;
 }

@@ -106,4 +106,12 @@ QVariant Statement::columnValue(int col, FieldType t) const
     return {};
 }
 
+Statement& Backend::cached(const QString& sql)
+{
+    auto& st = m_cached[sql];
+    if (!st)
+        st = prepare(sql);
+    return *st;
+}
+
 } // namespace orvika::core::storage

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 
 namespace orvika::core::storage {
@@ -97,9 +98,15 @@ public:
 
 protected:
     void countCall() { ++m_calls; }
+    // A statement kept for the connection's lifetime (schema checks run on every open). The
+    // caller resets it after reading, so no read stays open on the connection.
+    Statement& cached(const QString& sql);
+    // Called first by a backend's destructor: cached statements need the connection.
+    void dropCached() { m_cached.clear(); }
 
 private:
     qint64 m_calls = 0;
+    std::map<QString, std::unique_ptr<Statement>> m_cached;
 };
 
 QString quoteIdent(const QString& name);

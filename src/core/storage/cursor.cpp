@@ -5,8 +5,11 @@
 namespace orvika::core::storage {
 
 namespace {
-constexpr qint64 kFirstChunk = 8;
-constexpr qint64 kMaxChunk = 4096;
+// A jump (find, bookmark, last) reads the row it lands on; a read from the start a screenful;
+// each further chunk in one direction doubles.
+constexpr qint64 kSeekChunk = 1;
+constexpr qint64 kStartChunk = 64;
+constexpr qint64 kMaxChunk = 1024;
 const QString kRowid = QStringLiteral("\"_rowid\"");
 } // namespace
 
@@ -42,7 +45,9 @@ QString Cursor::sql(Q q) const
     };
     const QString pair = QLatin1Char('(') + k + QStringLiteral(", ") + kRowid + QLatin1Char(')');
     auto params2 = [&](int a) { return QLatin1Char('(') + P(a) + QStringLiteral(", ") + P(a + 1) + QLatin1Char(')'); };
-    const QString ids = QStringLiteral("SELECT ") + kRowid + QStringLiteral(", ") + k + QStringLiteral(" FROM ") + m_q.from;
+    const QString ids = QStringLiteral("SELECT ") + kRowid + QStringLiteral(", ") + k
+                        + (m_q.rowColumns.isEmpty() ? QString() : QStringLiteral(", ") + m_q.rowColumns)
+                        + QStringLiteral(" FROM ") + m_q.from;
     const QString before = nullable ? k + QStringLiteral(" IS NULL OR ") + pair + QStringLiteral(" < ") + params2(1)
                                     : pair + QStringLiteral(" < ") + params2(1);
     switch (q) {
@@ -106,9 +111,13 @@ int Cursor::bindWhere(Statement& st)
 
 void Cursor::readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey)
 {
+    if (m_q.onChunk)
+        m_q.onChunk();
     st.execute();
     while (st.next()) {
         out.push_back(st.columnInt(0));
+        if (m_q.onRow)
+            m_q.onRow(out.back(), st);
         if (lastKey)
             *lastKey = st.columnValue(1, m_q.keyType);
     }
@@ -131,14 +140,20 @@ std::optional<QVariant> Cursor::keyOf(qint64 id)
 
 qint64 Cursor::chunk()
 {
-    const qint64 n = std::min(kMaxChunk, kFirstChunk << std::min(m_chunkGrowth, 10));
+    const qint64 n = std::min(kMaxChunk, m_chunkStart << std::min(m_chunkGrowth, 10));
     ++m_chunkGrowth;
     return n;
 }
 
+void Cursor::restartChunks(qint64 first)
+{
+    m_chunkStart = first;
+    m_chunkGrowth = 0;
+}
+
 void Cursor::resetAtStart()
 {
-    m_chunkGrowth = 0;
+    restartChunks(kStartChunk);
     const qint64 n = chunk();
     Statement& st = stmt(First);
     st.bindInt(bindWhere(st), n);
@@ -156,7 +171,7 @@ void Cursor::resetAtStart()
 
 void Cursor::resetAt(const QVariant& key, qint64 id)
 {
-    m_chunkGrowth = 0;
+    restartChunks(kSeekChunk);
     const qint64 n = chunk();
     const bool null = !key.isValid() || key.isNull();
     Statement& st = stmt(null ? FromNull : From);
@@ -267,7 +282,7 @@ bool Cursor::first()
 bool Cursor::last()
 {
     if (!m_loaded || !m_atEnd || m_ids.empty()) {
-        m_chunkGrowth = 0;
+        restartChunks(kSeekChunk);
         const qint64 n = chunk();
         Statement& st = stmt(Last);
         st.bindInt(bindWhere(st), n);
@@ -353,7 +368,7 @@ bool Cursor::seekNearest(const QVariant& key)
     if (!key.isValid() || key.isNull())
         return first();
     // One query both finds the row and reads the start of the window from it.
-    m_chunkGrowth = 0;
+    restartChunks(kSeekChunk);
     const qint64 n = chunk();
     Statement& st = stmt(NearestChunk);
     int i = bindWhere(st);
@@ -389,12 +404,16 @@ bool Cursor::seekKey(const QVariant& key)
         return false;
     Statement& st = stmt(Key);
     st.bindValue(bindWhere(st), key, m_q.keyType);
+    if (m_q.onChunk)
+        m_q.onChunk();
     st.execute();
     if (!st.next()) {
         st.reset();
         return false;
     }
     const qint64 id = st.columnInt(0);
+    if (m_q.onRow)
+        m_q.onRow(id, st);
     const QVariant found = st.columnValue(1, m_q.keyType);
     st.reset();
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);

@@ -9,6 +9,7 @@
 #include "filter.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -20,6 +21,11 @@ struct CursorQuery {
     std::vector<SqlParam> params;
     QString keyExpr;             // quoted key field, or "_rowid" for storage order
     FieldType keyType = FieldType::Integer;
+    // Row data read along with the ids (after "_rowid" and the key), so a chunk of the list
+    // also fills the caller's row cache and a jump costs one query.
+    QString rowColumns;
+    std::function<void()> onChunk;                        // before each chunk is read
+    std::function<void(qint64 id, const Statement& st)> onRow; // columns from 2 on
 };
 
 class Cursor {
@@ -72,6 +78,7 @@ private:
     bool extendForward();
     bool extendBackward();
     qint64 chunk();
+    void restartChunks(qint64 first);
 
     Backend& m_backend;
     CursorQuery m_q;
@@ -85,6 +92,7 @@ private:
     std::optional<qint64> m_base;  // absolute index of m_ids.front()
     std::optional<qint64> m_count;
     int m_chunkGrowth = 0;
+    qint64 m_chunkStart = 8;
 };
 
 } // namespace orvika::core::storage

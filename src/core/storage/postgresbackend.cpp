@@ -204,6 +204,7 @@ PostgresBackend::PostgresBackend(const QString& conninfo)
 
 PostgresBackend::~PostgresBackend()
 {
+    dropCached();
     if (m_conn)
         PQfinish(m_conn);
 }
@@ -321,10 +322,12 @@ void PostgresBackend::bindRowidList(Statement& st, int firstIndex, int, const qi
 
 bool PostgresBackend::aliasExists(const QString& alias)
 {
-    auto st = prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = $1"));
-    st->bindText(1, alias.toLower());
-    st->execute();
-    return st->next();
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1"));
+    st.bindText(1, alias.toLower());
+    st.execute();
+    const bool found = st.next();
+    st.reset();
+    return found;
 }
 
 QStringList PostgresBackend::aliasNames()
@@ -349,33 +352,44 @@ void PostgresBackend::createAlias(const QString& alias, const QString&)
 
 bool PostgresBackend::tableExists(const QString& alias, const QString& table)
 {
-    auto st = prepare(QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = $1 AND tablename = $2"));
-    st->bindText(1, alias.toLower());
-    st->bindText(2, table);
-    st->execute();
-    return st->next();
+    // The catalogues themselves: the pg_tables view costs milliseconds to plan on a new session.
+    Statement& st = cached(QStringLiteral(
+        "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')"));
+    st.bindText(1, alias.toLower());
+    st.bindText(2, table);
+    st.execute();
+    const bool found = st.next();
+    st.reset();
+    return found;
 }
 
 bool PostgresBackend::indexExists(const QString& alias, const QString& table, const QString& index)
 {
-    auto st = prepare(QStringLiteral(
-        "SELECT 1 FROM pg_indexes WHERE schemaname = $1 AND tablename = $2 AND indexname = $3"));
-    st->bindText(1, alias.toLower());
-    st->bindText(2, table);
-    st->bindText(3, index);
-    st->execute();
-    return st->next();
+    Statement& st = cached(QStringLiteral(
+        "SELECT 1 FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+        "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+        "WHERE n.nspname = $1 AND t.relname = $2 AND i.relname = $3"));
+    st.bindText(1, alias.toLower());
+    st.bindText(2, table);
+    st.bindText(3, index);
+    st.execute();
+    const bool found = st.next();
+    st.reset();
+    return found;
 }
 
 std::unique_ptr<TableLock> PostgresBackend::lockTable(const QString& alias, const QString& table,
                                                       bool exclusive)
 {
     const QString key = QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
-    auto st = prepare(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended($1, 0))")
-                                : QStringLiteral("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 0))"));
-    st->bindText(1, key);
-    st->execute();
-    if (!st->next() || !st->columnBool(0))
+    Statement& st = cached(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended($1, 0))")
+                                     : QStringLiteral("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 0))"));
+    st.bindText(1, key);
+    st.execute();
+    const bool locked = st.next() && st.columnBool(0);
+    st.reset();
+    if (!locked)
         throw Error(code::TableCannotOpen,
                     exclusive ? QStringLiteral("Tabellen er i bruk og kan ikke åpnes eksklusivt")
                               : QStringLiteral("Tabellen er åpnet eksklusivt av en annen bruker"),

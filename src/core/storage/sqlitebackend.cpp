@@ -198,6 +198,7 @@ SqliteBackend::SqliteBackend(const QString& configFolder)
 
 SqliteBackend::~SqliteBackend()
 {
+    dropCached();
     sqlite3_close_v2(m_db);
 }
 
@@ -401,22 +402,26 @@ void SqliteBackend::createAlias(const QString& alias, const QString& path)
 bool SqliteBackend::tableExists(const QString& alias, const QString& table)
 {
     const QString schema = ensureAttached(alias);
-    auto st = prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
-                          .arg(quoteIdent(schema)));
-    st->bindText(1, table);
-    st->execute();
-    return st->next();
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
+                               .arg(quoteIdent(schema)));
+    st.bindText(1, table);
+    st.execute();
+    const bool found = st.next();
+    st.reset();
+    return found;
 }
 
 bool SqliteBackend::indexExists(const QString& alias, const QString& table, const QString& index)
 {
     const QString schema = ensureAttached(alias);
-    auto st = prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
-                          .arg(quoteIdent(schema)));
-    st->bindText(1, table);
-    st->bindText(2, index);
-    st->execute();
-    return st->next();
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
+                               .arg(quoteIdent(schema)));
+    st.bindText(1, table);
+    st.bindText(2, index);
+    st.execute();
+    const bool found = st.next();
+    st.reset();
+    return found;
 }
 
 std::unique_ptr<TableLock> SqliteBackend::lockTable(const QString& alias, const QString& table,
@@ -424,9 +429,11 @@ std::unique_ptr<TableLock> SqliteBackend::lockTable(const QString& alias, const 
 {
     if (!aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
-    QDir().mkpath(aliasPath(alias));
     const QString path = QDir(aliasPath(alias)).filePath(table.toLower() + QStringLiteral(".lock"));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const QByteArray file = QFile::encodeName(path);
+    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(aliasPath(alias)))
+        fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
                     table + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));

@@ -16,6 +16,8 @@ namespace {
 // Rows fetched per query: few after a jump (open, find), more and more while a scan goes on.
 constexpr int kFirstPage = 8;
 constexpr int kMaxPage = 256;
+// Rows held in the cache; the cursor's chunks (at most 1024 rows) arrive with their data.
+constexpr int kCacheRows = 3072;
 
 QString notOpen(const QString& table)
 {
@@ -117,10 +119,26 @@ QString Table::tableRef() const
 
 QString Table::selectList() const
 {
-    QStringList cols{QStringLiteral("\"_rowid\""), QStringLiteral("\"_version\"")};
+    return QStringLiteral("\"_rowid\", ") + dataColumns();
+}
+
+QString Table::dataColumns() const
+{
+    QStringList cols{QStringLiteral("\"_version\"")};
     for (int i : m_stored)
         cols << quoteIdent(m_def.fields[size_t(i)].name);
     return cols.join(QStringLiteral(", "));
+}
+
+Table::Row Table::rowFrom(const Statement& st, int firstCol) const
+{
+    Row r;
+    r.version = st.columnInt(firstCol);
+    r.values.resize(m_def.fields.size());
+    int c = firstCol + 1;
+    for (int i : m_stored)
+        r.values[size_t(i)] = st.columnValue(c++, m_def.fields[size_t(i)].type);
+    return r;
 }
 
 int Table::fieldIndex(const QString& name) const
@@ -196,38 +214,46 @@ void Table::open()
         return;
     if (!m_db.aliasExists(m_databaseName))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), m_databaseName);
-    if (!m_db.tableExists(m_databaseName, m_def.tableName))
+    if (!m_db.backend().tableExists(m_databaseName, m_def.tableName)) // alias checked just above
         throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
                     m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QLatin1Char(')'));
     Backend& b = m_db.backend();
-    auto lock = b.lockTable(m_databaseName, m_def.tableName, m_exclusive);
-    try {
-        const QString from = tableRef();
-        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + from
-                              + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
-    } catch (const Error& e) {
-        m_rowStmt.reset();
-        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
-                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QStringLiteral("): ") + e.detail());
-    }
-    m_lock = std::move(lock);
+    m_lock = b.lockTable(m_databaseName, m_def.tableName, m_exclusive);
     m_state = State::Browse;
+    auto undo = [this] {
+        m_state = State::Inactive;
+        m_cursor.reset();
+        for (auto& st : m_pageStmt)
+            st.reset();
+        m_rowStmt.reset();
+        m_lock.reset();
+    };
     try {
         if (!m_indexField.isEmpty() && !m_readOnly
             && !b.indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
         rebuildCursor();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    try {
+        // The first read names every column, so a table that lacks a field fails here.
         m_cursor->first();
+    } catch (const Error& e) {
+        undo();
+        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
+                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QStringLiteral("): ") + e.detail());
+    } catch (...) {
+        undo();
+        throw;
+    }
+    try {
         m_bof = true;
         m_eof = !m_cursor->hasCurrent();
         readCurrent();
     } catch (...) {
-        m_state = State::Inactive;
-        m_cursor.reset();
-        for (auto& st : m_pageStmt)
-        st.reset();
-        m_rowStmt.reset();
-        m_lock.reset();
+        undo();
         throw;
     }
     emit stateChanged();
@@ -307,6 +333,12 @@ void Table::rebuildCursor()
         q.keyExpr = quoteIdent(m_indexField);
         q.keyType = m_def.field(m_indexField)->type;
     }
+    q.rowColumns = dataColumns();
+    q.onChunk = [this] {
+        if (m_cache.size() > kCacheRows - 1024)
+            m_cache.clear();
+    };
+    q.onRow = [this](qint64 id, const Statement& st) { m_cache.insert(id, rowFrom(st, 2)); };
     m_cursor = std::make_unique<Cursor>(b, std::move(q));
 }
 
@@ -314,18 +346,16 @@ void Table::rebuildCursor()
 
 std::optional<Table::Row> Table::readRow(qint64 id)
 {
+    if (!m_rowStmt) {
+        Backend& b = m_db.backend();
+        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + tableRef()
+                              + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
+    }
     m_rowStmt->bindInt(1, id);
     m_rowStmt->execute();
     std::optional<Row> row;
-    if (m_rowStmt->next()) {
-        Row r;
-        r.version = m_rowStmt->columnInt(1);
-        r.values.resize(m_def.fields.size());
-        int c = 2;
-        for (int i : m_stored)
-            r.values[size_t(i)] = m_rowStmt->columnValue(c++, m_def.fields[size_t(i)].type);
-        row = std::move(r);
-    }
+    if (m_rowStmt->next())
+        row = rowFrom(*m_rowStmt, 1);
     m_rowStmt->reset();
     return row;
 }
@@ -339,22 +369,14 @@ void Table::fetchPage(bool forward)
     std::erase_if(ids, [this](qint64 id) { return m_cache.contains(id); });
     if (ids.empty())
         return;
-    if (m_cache.size() > 4 * kMaxPage)
+    if (m_cache.size() > kCacheRows - kMaxPage)
         m_cache.clear();
     int size = int(ids.size());
     Statement& st = pageStatement(size);
     m_db.backend().bindRowidList(st, 1, size, ids.data(), int(ids.size()));
     st.execute();
-    while (st.next()) {
-        Row r;
-        const qint64 id = st.columnInt(0);
-        r.version = st.columnInt(1);
-        r.values.resize(m_def.fields.size());
-        int c = 2;
-        for (int i : m_stored)
-            r.values[size_t(i)] = st.columnValue(c++, m_def.fields[size_t(i)].type);
-        m_cache.insert(id, std::move(r));
-    }
+    while (st.next())
+        m_cache.insert(st.columnInt(0), rowFrom(st, 1));
     st.reset();
 }
 

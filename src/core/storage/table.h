@@ -169,6 +169,8 @@ private:
     void setState(State s);
     QString tableRef() const;
     QString selectList() const;
+    QString dataColumns() const;
+    Row rowFrom(const Statement& st, int firstCol) const;
     QVariant aggregate(const QString& fn, const QString& fieldName);
 
     Database& m_db;
