@@ -1,0 +1,42 @@
+#pragma once
+// A list of a table's records over DataTableModel: whole-row selection that always shows,
+// the selected row is the table's current record both ways (moving the table moves the
+// selection, choosing a row moves the table), column widths from the fields' display
+// widths, rows of one height so a list of any length scrolls without measuring rows.
+
+#include "datatablemodel.h"
+
+#include <QTableView>
+
+namespace orvika::gui::widgets {
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void setDataSource(core::storage::DataSource* source);
+    core::storage::DataSource* dataSource() const;
+    DataTableModel* dataModel() const { return m_model; }
+
+    // Fields shown; empty: the visible fields.
+    void setColumns(const QStringList& fieldNames);
+    void setRowStyle(DataTableModel::RowStyleHook hook);
+    // Cells can be edited in place (the posting list); off by default.
+    void setEditable(bool on);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void followTable();
+    void applyWidths();
+    void keepSelectionVisible();
+
+    DataTableModel* m_model = nullptr;
+    bool m_following = false;
+    bool m_editable = false;
+};
+
+} // namespace orvika::gui::widgets

@@ -1,0 +1,276 @@
+#include "datatablemodel.h"
+
+#include "displaytext.h"
+#include "fieldlink.h"
+
+#include "storage/table.h"
+
+#include <QFont>
+
+namespace orvika::gui::widgets {
+
+using namespace core::storage;
+
+QVariant DataTableModel::RowRecord::value(const QString& fieldName) const
+{
+    for (size_t i = 0; i < m_def.fields.size(); ++i)
+        if (m_def.fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i < m_values.size() ? m_values[i] : QVariant();
+    return {};
+}
+
+DataTableModel::DataTableModel(DataSource* source, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    if (source) {
+        m_pager = std::make_unique<RowPager>(*source->table());
+        connect(source, &DataSource::dataChanged, this, &DataTableModel::rebuild);
+        connect(source, &DataSource::recordChanged, this, &DataTableModel::onRecord);
+        connect(source, &DataSource::stateChanged, this, &DataTableModel::onState);
+        m_wasActive = source->table()->active();
+    }
+    setColumns({});
+    findCurrent();
+}
+
+DataTableModel::~DataTableModel() = default;
+
+Table* DataTableModel::table() const
+{
+    return m_source ? m_source->table() : nullptr;
+}
+
+void DataTableModel::setColumns(const QStringList& fieldNames)
+{
+    beginResetModel();
+    m_columnNames = fieldNames;
+    m_columns.clear();
+    if (Table* t = table()) {
+        const TableDef& def = t->definition();
+        if (fieldNames.isEmpty()) {
+            for (int i = 0; i < int(def.fields.size()); ++i)
+                if (def.fields[size_t(i)].visible && !def.fields[size_t(i)].unused)
+                    m_columns.push_back(i);
+        } else {
+            for (const QString& name : fieldNames)
+                for (int i = 0; i < int(def.fields.size()); ++i)
+                    if (def.fields[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+                        m_columns.push_back(i);
+        }
+    }
+    endResetModel();
+}
+
+const FieldDef& DataTableModel::columnField(int column) const
+{
+    return table()->definition().fields[size_t(m_columns[size_t(column)])];
+}
+
+int DataTableModel::columnOf(const QString& fieldName) const
+{
+    for (int c = 0; c < int(m_columns.size()); ++c)
+        if (columnField(c).name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void DataTableModel::setRowStyle(RowStyleHook hook)
+{
+    m_style = std::move(hook);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::FontRole, Qt::ForegroundRole});
+}
+
+void DataTableModel::rebuild()
+{
+    beginResetModel();
+    if (m_pager)
+        m_pager->reset();
+    m_currentRow = -1;
+    m_currentId = 0;
+    endResetModel();
+    findCurrent();
+    emit currentRowChanged(m_currentRow);
+}
+
+void DataTableModel::findCurrent()
+{
+    Table* t = table();
+    if (!t || !t->active() || t->state() == Table::State::Insert || !t->bookmark().isValid()) {
+        m_currentRow = -1;
+        m_currentId = 0;
+        return;
+    }
+    const qint64 id = t->bookmark().rowid;
+    if (id == m_currentId && m_currentRow >= 0)
+        return;
+    int row = m_pager->positionOf(id);
+    if (row < 0)
+        row = t->recNo() - 1;
+    m_currentRow = row;
+    m_currentId = id;
+}
+
+void DataTableModel::onRecord()
+{
+    const int before = m_currentRow;
+    findCurrent();
+    const int last = columnCount() - 1;
+    if (before >= 0 && before < rowCount() && before != m_currentRow)
+        emit dataChanged(index(before, 0), index(before, last));
+    if (m_currentRow >= 0 && m_currentRow < rowCount())
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, last));
+    if (before != m_currentRow)
+        emit currentRowChanged(m_currentRow);
+}
+
+void DataTableModel::onState()
+{
+    Table* t = table();
+    const bool active = t && t->active();
+    if (active != m_wasActive) {
+        m_wasActive = active;
+        rebuild();
+        return;
+    }
+    onRecord();
+}
+
+qint64 DataTableModel::rowId(int row) const
+{
+    if (!m_pager)
+        return 0;
+    const RowPager::Row* r = m_pager->row(row);
+    return r ? r->rowid : 0;
+}
+
+QVariant DataTableModel::rowValue(int row, const QString& fieldName) const
+{
+    const RowPager::Row* r = m_pager ? m_pager->row(row) : nullptr;
+    return r ? RowRecord(table()->definition(), r->values).value(fieldName) : QVariant();
+}
+
+bool DataTableModel::moveTo(int row)
+{
+    Table* t = table();
+    const qint64 id = rowId(row);
+    if (!t || id == 0)
+        return false;
+    if (t->bookmark().rowid == id && t->state() != Table::State::Insert)
+        return true;
+    bool found = false;
+    if (!Guarded([&] { found = t->gotoBookmark(Bookmark{id}); }))
+        return false;
+    if (!found)
+        rebuild(); // the row went away under us (another user): show the rows as they are
+    return found;
+}
+
+int DataTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_pager)
+        return 0;
+    return m_pager->rowCount();
+}
+
+int DataTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+const std::vector<QVariant>* DataTableModel::rowValues(int row, std::vector<QVariant>& buffer) const
+{
+    const RowPager::Row* r = m_pager ? m_pager->row(row) : nullptr;
+    if (!r)
+        return nullptr;
+    Table* t = table();
+    const bool current = t->bookmark().rowid == r->rowid;
+    if (current && (t->state() == Table::State::Edit || t->onCalcFields)) {
+        // The record on screen is the table's: its edit buffer and calculated fields.
+        buffer.resize(size_t(t->fieldCount()));
+        for (int i = 0; i < t->fieldCount(); ++i)
+            buffer[size_t(i)] = t->rawValue(i);
+        return &buffer;
+    }
+    return &r->values;
+}
+
+QVariant DataTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= int(m_columns.size()))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole
+        && role != Qt::ForegroundRole && role != Qt::TextAlignmentRole)
+        return {};
+    const FieldDef& f = columnField(index.column());
+    if (role == Qt::TextAlignmentRole) {
+        switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::Smallint:
+        case FieldType::Word:
+        case FieldType::AutoInc:
+        case FieldType::Float:
+        case FieldType::Currency: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    std::vector<QVariant> buffer;
+    const std::vector<QVariant>* values = rowValues(index.row(), buffer);
+    if (!values)
+        return {};
+    if (role == Qt::FontRole || role == Qt::ForegroundRole) {
+        if (!m_style)
+            return {};
+        const RowStyle s = m_style(RowRecord(table()->definition(), *values));
+        if (role == Qt::ForegroundRole)
+            return s.color.isValid() ? QVariant(s.color) : QVariant();
+        if (!s.bold && !s.italic)
+            return {};
+        // Only what the hook sets: the rest stays the list's own font.
+        QFont partial;
+        if (s.bold)
+            partial.setBold(true);
+        if (s.italic)
+            partial.setItalic(true);
+        return partial;
+    }
+    const QVariant& v = (*values)[size_t(m_columns[size_t(index.column())])];
+    return role == Qt::EditRole ? EditText(f, v) : DisplayText(f, v);
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= int(m_columns.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return columnField(section).displayLabel();
+}
+
+Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const FieldDef& f = columnField(index.column());
+    if (m_editable && !table()->readOnly() && !f.calculated && f.type != FieldType::Graphic
+        && f.type != FieldType::Blob)
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !moveTo(index.row()))
+        return false;
+    Table* t = table();
+    const QString name = columnField(index.column()).name;
+    const bool ok = Guarded([&] {
+        if (t->state() == Table::State::Browse)
+            t->edit();
+        t->field(name).setAsString(value.toString());
+    });
+    if (ok)
+        emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return ok;
+}
+
+} // namespace orvika::gui::widgets

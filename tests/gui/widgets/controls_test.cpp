@@ -1,0 +1,280 @@
+// The bound controls and the navigator over a real SQLite table: they follow the current
+// record, typing enters edit state and writes into the record, and a loop with the controls
+// disabled costs them nothing.
+
+#include "widgetfixture.h"
+
+#include "widgets/datacheckbox.h"
+#include "widgets/datacombobox.h"
+#include "widgets/datalineedit.h"
+#include "widgets/datalookupcombobox.h"
+#include "widgets/datamemo.h"
+#include "widgets/datanavigator.h"
+#include "widgets/datapicture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+#include <QToolButton>
+
+using namespace orvika::core::storage;
+using namespace orvika::gui::widgets;
+
+namespace orvika::test {
+namespace {
+
+class ControlsTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        addCompany(QStringLiteral("Berg"), 12001);
+        addCompany(QStringLiteral("Dal"), 12002, true);
+        addCompany(QStringLiteral("Fjell"), 12003);
+        openTable();
+    }
+    QString stored(const QString& name, const QString& field)
+    {
+        Table other(*m_db, firmaDef());
+        other.setDatabaseName(m_alias);
+        other.open();
+        if (!other.findKey(name))
+            return QStringLiteral("<none>");
+        return other.field(field).asString();
+    }
+    Table& t() { return *m_table; }
+};
+
+TEST_F(ControlsTest, LineEditFollowsTheRecordAndTypingEditsIt)
+{
+    DataLineEdit edit;
+    edit.setDataSource(t().dataSource());
+    edit.setDataField(QStringLiteral("navn"));
+    edit.show();
+    EXPECT_EQ(edit.text(), "Berg");
+    EXPECT_EQ(edit.maxLength(), 30);
+    t().next();
+    EXPECT_EQ(edit.text(), "Dal");
+
+    QTest::keyClicks(&edit, QStringLiteral("en"));
+    EXPECT_EQ(t().state(), Table::State::Edit);
+    EXPECT_EQ(t().field(QStringLiteral("Navn")).asString(), "Dalen");
+    EXPECT_EQ(edit.text(), "Dalen");
+    t().post();
+    EXPECT_EQ(stored(QStringLiteral("Dalen"), QStringLiteral("Nr")), "12002");
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+}
+
+TEST_F(ControlsTest, NumberEditWritesValidNumbersAndReportsTheRestOnLeaving)
+{
+    DataLineEdit edit;
+    edit.setDataSource(t().dataSource());
+    edit.setDataField(QStringLiteral("Saldo"));
+    edit.show();
+    // Away from the focus the amount reads as money; focused, as the plain number.
+    EXPECT_EQ(edit.text(), "kr 123" + QString(QChar(0x00A0)) + "010,25");
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }));
+    EXPECT_EQ(edit.text(), "123010,25");
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("12,5"));
+    EXPECT_DOUBLE_EQ(t().field(QStringLiteral("Saldo")).asFloat(), 12.5);
+
+    DataLineEdit small;
+    small.setDataSource(t().dataSource());
+    small.setDataField(QStringLiteral("Aktiv")); // Smallint
+    small.show();
+    QTest::keyClicks(&small, QStringLiteral("40000"));
+    // "4000" was a number and went in; "40000" is out of range and is not taken.
+    EXPECT_EQ(t().field(QStringLiteral("Aktiv")).asInteger(), 4000);
+    EXPECT_TRUE(m_ui.errors.isEmpty());                         // ... and no error while typing
+    emit small.editingFinished();
+    ASSERT_EQ(m_ui.errors.size(), 1);
+    EXPECT_EQ(m_ui.errors[0].code, 9731);
+    EXPECT_EQ(small.text(), "4000");
+}
+
+TEST_F(ControlsTest, CheckBoxShowsAndTogglesTheField)
+{
+    DataCheckBox box(QStringLiteral("Fast kunde"));
+    box.setDataSource(t().dataSource());
+    box.setDataField(QStringLiteral("Fastkunde"));
+    EXPECT_FALSE(box.isChecked());
+    t().next();
+    EXPECT_TRUE(box.isChecked());
+    box.click();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(t().state(), Table::State::Edit);
+    t().post();
+    EXPECT_EQ(stored(QStringLiteral("Dal"), QStringLiteral("Fastkunde")), "False");
+}
+
+TEST_F(ControlsTest, ReadOnlyTableKeepsTheControlsFromWriting)
+{
+    m_table->close();
+    m_table->setReadOnly(true);
+    m_table->open();
+    DataCheckBox box;
+    box.setDataSource(t().dataSource());
+    box.setDataField(QStringLiteral("Fastkunde"));
+    DataLineEdit edit;
+    edit.setDataSource(t().dataSource());
+    edit.setDataField(QStringLiteral("Navn"));
+    box.click();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_EQ(t().state(), Table::State::Browse);
+}
+
+TEST_F(ControlsTest, MemoComboAndPictureWriteIntoTheRecord)
+{
+    DataMemo memo;
+    memo.setDataSource(t().dataSource());
+    memo.setDataField(QStringLiteral("Notat"));
+    DataComboBox combo;
+    combo.setDataSource(t().dataSource());
+    combo.setDataField(QStringLiteral("Navn"));
+    combo.setChoices({QStringLiteral("Berg"), QStringLiteral("Bergen")});
+    DataPicture picture;
+    picture.setDataSource(t().dataSource());
+    picture.setDataField(QStringLiteral("Bilde"));
+
+    EXPECT_EQ(combo.currentText(), "Berg");
+    memo.setPlainText(QStringLiteral("linje 1\nlinje 2"));
+    EXPECT_EQ(t().state(), Table::State::Edit);
+    combo.textActivated(QStringLiteral("Bergen")); // as a pick from the list does
+
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    ASSERT_TRUE(picture.setPictureData(png));
+    t().post();
+
+    EXPECT_EQ(stored(QStringLiteral("Bergen"), QStringLiteral("Notat")), "linje 1\nlinje 2");
+    t().first();
+    EXPECT_EQ(picture.picture().size(), QSize(4, 3));
+    t().next();
+    EXPECT_TRUE(picture.picture().isNull());
+    EXPECT_EQ(memo.toPlainText(), "");
+}
+
+TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey)
+{
+    // The list: the same companies, keyed by number, shown by name.
+    Table list(*m_db, firmaDef());
+    list.setDatabaseName(m_alias);
+    list.open();
+    // The record: the third company keeps another company's number in Aktiv.
+    t().last();
+    t().edit();
+    t().field(QStringLiteral("Aktiv")).setAsInteger(12002);
+    t().post();
+    DataLookupComboBox lookup;
+    lookup.setDataSource(t().dataSource());
+    lookup.setDataField(QStringLiteral("Aktiv"));
+    lookup.setListSource(list.dataSource(), QStringLiteral("Nr"), QStringLiteral("Navn"));
+    EXPECT_EQ(lookup.currentText(), "Dal");
+    lookup.activated(0);
+    EXPECT_EQ(t().field(QStringLiteral("Aktiv")).asInteger(), 12001);
+    t().post();
+    EXPECT_EQ(stored(QStringLiteral("Fjell"), QStringLiteral("Aktiv")), "12001");
+    t().first();
+    EXPECT_EQ(lookup.currentIndex(), -1);
+}
+
+TEST_F(ControlsTest, NavigatorMovesInsertsPostsAndCancels)
+{
+    DataNavigator nav;
+    nav.setDataSource(t().dataSource());
+    using B = DataNavigator;
+    const QStringList hints = {"Første", "Forrige", "Neste", "Siste", "Ny", "Slett", "Rediger", "Lagre", "Avbryt"};
+    for (int b = B::First; b <= B::Cancel; ++b) {
+        EXPECT_EQ(nav.hint(B::Button(b)), hints[b]);
+        EXPECT_TRUE(nav.isButtonVisible(B::Button(b)));
+    }
+    EXPECT_FALSE(nav.isButtonVisible(B::Refresh));
+
+    EXPECT_FALSE(nav.button(B::First)->isEnabled());
+    EXPECT_FALSE(nav.button(B::Post)->isEnabled());
+    nav.click(B::Last);
+    EXPECT_EQ(t().field(QStringLiteral("Navn")).asString(), "Fjell");
+    EXPECT_FALSE(nav.button(B::Next)->isEnabled());
+    EXPECT_TRUE(nav.button(B::First)->isEnabled());
+    nav.click(B::Prior);
+    EXPECT_EQ(t().field(QStringLiteral("Navn")).asString(), "Dal");
+
+    nav.click(B::Insert);
+    EXPECT_EQ(t().state(), Table::State::Insert);
+    EXPECT_TRUE(nav.button(B::Post)->isEnabled());
+    EXPECT_FALSE(nav.button(B::Edit)->isEnabled());
+    t().field(QStringLiteral("Navn")).setAsString(QStringLiteral("Alm"));
+    nav.click(B::Post);
+    EXPECT_EQ(t().state(), Table::State::Browse);
+    EXPECT_EQ(t().recordCount(), 4);
+
+    nav.click(B::Edit);
+    t().field(QStringLiteral("Navn")).setAsString(QStringLiteral("Almås"));
+    nav.click(B::Cancel);
+    EXPECT_EQ(t().field(QStringLiteral("Navn")).asString(), "Alm");
+    EXPECT_EQ(stored(QStringLiteral("Almås"), QStringLiteral("Nr")), "<none>");
+
+    // Delete asks nothing of its own.
+    nav.click(B::Delete);
+    EXPECT_EQ(t().recordCount(), 3);
+    EXPECT_TRUE(m_ui.shown.isEmpty());
+
+    // A window may stop an action.
+    nav.beforeAction = [](B::Button b) { return b != B::Delete; };
+    nav.click(B::Delete);
+    EXPECT_EQ(t().recordCount(), 3);
+}
+
+TEST_F(ControlsTest, NavigatorShowsTableErrorsInTheErrorWindow)
+{
+    DataNavigator nav;
+    nav.setDataSource(t().dataSource());
+    auto db2 = Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
+    Table other(*db2, firmaDef());
+    other.setDatabaseName(m_alias);
+    other.open();
+    // Another user saves the record after ours started editing it: our post is refused and
+    // the error window says why; the record stays in edit state.
+    nav.click(DataNavigator::Edit);
+    t().field(QStringLiteral("Nr")).setAsInteger(2);
+    other.edit();
+    other.field(QStringLiteral("Nr")).setAsInteger(3);
+    other.post();
+    nav.click(DataNavigator::Post);
+    ASSERT_EQ(m_ui.errors.size(), 1);
+    EXPECT_EQ(m_ui.errors[0].code, 8708);
+    EXPECT_EQ(t().state(), Table::State::Edit);
+}
+
+TEST_F(ControlsTest, DisabledControlsRefreshOnceWhenEnabled)
+{
+    DataLineEdit edit;
+    edit.setDataSource(t().dataSource());
+    edit.setDataField(QStringLiteral("Navn"));
+    DataNavigator nav;
+    nav.setDataSource(t().dataSource());
+    const int before = edit.link().refreshCount();
+
+    t().disableControls();
+    t().disableControls(); // nested loops
+    for (t().first(); !t().eof(); t().next())
+        EXPECT_EQ(edit.text(), "Berg");
+    t().enableControls();
+    EXPECT_EQ(edit.link().refreshCount(), before);
+    EXPECT_EQ(edit.text(), "Berg");
+    t().enableControls();
+    EXPECT_EQ(edit.link().refreshCount(), before + 1);
+    EXPECT_EQ(edit.text(), "Fjell");
+    EXPECT_FALSE(nav.button(DataNavigator::Next)->isEnabled());
+}
+
+} // namespace
+} // namespace orvika::test
