@@ -1,13 +1,20 @@
 // Orvika: start-up order, window creation, event loop, shutdown.
 
-#include "foundation/environment.h"
+#include "database/datafiler/tdatafiler.h"
+#include "database/login/aliaschoice.h"
 #include "database/qttableopsui.h"
+#include "foundation/environment.h"
 #include "foundation/qtui.h"
+#include "settings/tbrukerform.h"
 #include "startup.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 namespace f = orvika::core::foundation;
+namespace db = orvika::core::database;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +26,15 @@ int main(int argc, char** argv) {
     f::setUi(&qtUi);
     // The table operations' own windows (error window, delete and empty questions).
     orvika::gui::database::InstallTableWindows(qtUi);
+    // The data module asks who the user is through the login window.
+    orvika::gui::settings::InstallLoginWindow();
+    // Ending at once (a failed connection, "Avbryt program") still saves the settings and
+    // writes the exit lines; the windows are not taken down one by one.
+    db::SetProgramExit([](int code) {
+        f::FinishEnvironment();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    });
 
     QStringList args = app.arguments();
     args.removeFirst();
@@ -28,15 +44,18 @@ int main(int argc, char** argv) {
     {
         // Created in order, destroyed in reverse when the loop has ended.
         auto windows = orvika::app::CreateStartupWindows();
-        if (!windows.empty() && !f::env().stopping) {
-            windows.front()->show();
-            // Closing the main window ends the run.
+        auto* mainWindow = windows.empty() ? nullptr : qobject_cast<QWidget*>(windows.front().get());
+        if (mainWindow && !f::env().stopping) {
+            mainWindow->show();
+            // Closing the main window ends the run; a quit asked for during start-up
+            // (login refused, no session) ends it at once.
             QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
             rc = app.exec();
         }
         while (!windows.empty())
             windows.pop_back();
     }
+    db::SetAliasDialog({});
 
     f::FinishEnvironment();
     f::setUi(nullptr);

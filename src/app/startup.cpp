@@ -1,14 +1,34 @@
 #include "startup.h"
 
+#include "database/datafiler/tdatafiler.h"
+#include "foundation/environment.h"
 #include "register/tfirmadialog.h"
+#include "settings/taliasdialog.h"
 
 namespace orvika::app {
+
+namespace {
+// The database dialog is made before the data module it serves; it learns of it afterwards.
+gui::settings::TAliasdialog* g_aliasDialog = nullptr;
+} // namespace
 
 std::vector<LongLivedWindow>& StartupWindows() {
     static std::vector<LongLivedWindow> windows = {
         {QStringLiteral("TFirmadialog"), [] { return new gui::register_::TFirmadialog; }},
-        {QStringLiteral("TAliasdialog"), {}},
-        {QStringLiteral("TDataFiler"), {}},
+        {QStringLiteral("TAliasdialog"),
+         [] {
+             g_aliasDialog = new gui::settings::TAliasdialog;
+             gui::settings::InstallAliasDialog(g_aliasDialog);
+             return g_aliasDialog;
+         }},
+        {QStringLiteral("TDataFiler"),
+         [] {
+             auto* dataFiler = new core::database::TDataFiler;
+             if (g_aliasDialog)
+                 g_aliasDialog->setDataModule(dataFiler);
+             dataFiler->DataFilerCreate(core::foundation::env().arguments);
+             return dataFiler;
+         }},
         {QStringLiteral("TReMainForm"), {}},
         {QStringLiteral("TGiroForm"), {}},
         {QStringLiteral("TTaskForm"), {}},
@@ -21,8 +41,8 @@ std::vector<LongLivedWindow>& StartupWindows() {
     return windows;
 }
 
-std::vector<std::unique_ptr<QWidget>> CreateStartupWindows() {
-    std::vector<std::unique_ptr<QWidget>> made;
+std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {
+    std::vector<std::unique_ptr<QObject>> made;
     for (const auto& w : StartupWindows())
         if (w.create)
             made.emplace_back(w.create());

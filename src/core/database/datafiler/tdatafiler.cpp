@@ -1,0 +1,523 @@
+#include "tdatafiler.h"
+
+#include "database/catalogue/catalogue.h"
+#include "database/login/login.h"
+#include "foundation/environment.h"
+#include "foundation/log.h"
+#include "foundation/ui.h"
+#include "settings/settings.h"
+#include "storage/database.h"
+#include "storage/error.h"
+#include "storage/table.h"
+
+#ifdef ORVIKA_WITH_RECORD_RULES
+#include "database/rules/recordrules.h"
+#endif
+
+#include <cstdlib>
+#include <limits>
+
+namespace orvika::core::database {
+
+using foundation::CurrentUserName;
+using foundation::env;
+using foundation::ui;
+using foundation::WriteLog;
+using settings::ReadInteger;
+using settings::ReadString;
+
+namespace {
+
+ExitHandler g_programExit;
+TDataFiler* g_dataFiler = nullptr;
+
+const QString kVindral = QStringLiteral("Vindral");
+
+QString groupKey(const QString& group, const char* suffix) {
+    return QStringLiteral("Database_") + group + QString::fromUtf8(suffix);
+}
+bool groupFlag(const QString& group, const char* suffix) {
+    return ReadInteger(groupKey(group, suffix)) == 1;
+}
+bool opens(const QString& group) { return groupFlag(group, "_Åpnes"); }
+bool exclusiveOn(const QString& group) { return groupFlag(group, "_Eksklusiv"); }
+bool readOnlyOn(const QString& group) { return groupFlag(group, "_Skrivebeskyttet"); }
+
+// Flags and databases change only on a closed table; one that would not close keeps its own.
+void setDatabase(storage::Table& table, const QString& alias) {
+    if (!table.active())
+        table.setDatabaseName(alias);
+}
+void setFlags(storage::Table& table, bool readOnly, bool exclusive) {
+    if (table.active())
+        return;
+    table.setReadOnly(readOnly);
+    table.setExclusive(exclusive);
+}
+// The groups whose switched-off flags stay on for tables opened with them before.
+void raiseFlags(storage::Table& table, bool readOnly, bool exclusive) {
+    if (table.active())
+        return;
+    if (readOnly)
+        table.setReadOnly(true);
+    if (exclusive)
+        table.setExclusive(true);
+}
+
+} // namespace
+
+void SetProgramExit(ExitHandler handler) {
+    g_programExit = handler;
+    SetExitHandler(std::move(handler));
+}
+
+void ExitProgram(int code) {
+    if (g_programExit)
+        g_programExit(code);
+    else
+        std::exit(code);
+}
+
+TDataFiler* DataFiler() { return g_dataFiler; }
+
+TDataFiler::TDataFiler(std::unique_ptr<LysbakkEngine> engine, QObject* parent)
+    : QObject(parent), m_engine(engine ? std::move(engine) : std::make_unique<LysbakkEngine>()) {
+    setObjectName(QStringLiteral("DataFiler"));
+    m_fileTimer.setObjectName(QStringLiteral("FileTimer"));
+    QObject::connect(&m_fileTimer, &QTimer::timeout, this, &TDataFiler::FileTimerTimer);
+    // Ctrl+F11 in a table view opens every table again; the key counts as not handled.
+    m_keyExtensions.push_back(AddTableKey(Qt::Key_F11, Qt::ControlModifier, [this](storage::Table&) {
+        OpenAllFiles();
+        return false;
+    }));
+    // Every key in a table view restarts the idle time.
+    m_keyExtensions.push_back(
+        AddTableKeyHook([this](storage::Table&, int, Qt::KeyboardModifiers) { SjekkAutoTimer(); }));
+    g_dataFiler = this;
+}
+
+TDataFiler::~TDataFiler() {
+    for (int id : m_keyExtensions)
+        RemoveTableKeyExtension(id);
+    m_fileTimer.stop();
+    CloseAllFiles();
+#ifdef ORVIKA_WITH_RECORD_RULES
+    RemoveRecordRules();
+#endif
+    // Details before their masters, then the connection.
+    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
+        it->reset();
+    m_tables.clear();
+    m_db.reset();
+    if (g_dataFiler == this)
+        g_dataFiler = nullptr;
+}
+
+storage::Table* TDataFiler::table(const QString& componentName) {
+    for (const auto& t : m_tables)
+        if (t->componentName().compare(componentName, Qt::CaseInsensitive) == 0)
+            return t.get();
+    return nullptr;
+}
+
+storage::Database& TDataFiler::database() {
+    if (!m_db)
+        throw storage::Error(storage::code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"),
+                             QStringLiteral("ingen forbindelse"));
+    return *m_db;
+}
+
+QStringList TDataFiler::aliasNames() {
+    if (!m_db)
+        return {};
+    try {
+        return m_db->aliasNames();
+    } catch (const storage::Error&) {
+        return {};
+    }
+}
+
+storage::Table& TDataFiler::t(const char* component) {
+    storage::Table* found = table(QString::fromLatin1(component));
+    Q_ASSERT(found);
+    return *found;
+}
+
+void TDataFiler::DataFilerCreate(const QStringList& arguments) {
+    // 1-2. Who the user is.
+    m_workingDate = QDate::currentDate();
+    const bool autologon = settings::ReadBool(QStringLiteral("autologon"));
+    bool loginWindowUsed = false;
+    bool go = arguments.value(0) == u"-autologon" || autologon;
+    if (!go) {
+        loginWindowUsed = true;
+        go = LoginWindow();
+    }
+    if (!go) {
+        ui().requestQuit();
+        return;
+    }
+    if (!connect(arguments, loginWindowUsed))
+        return;
+
+    // 9. The engine serves the tables from the alias database, local or on the server.
+    checkAlias();
+    // 10-11.
+    OpenAllFiles();
+    readWorkTime();
+}
+
+bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
+    LysbakkEngine& engine = *m_engine;
+    const QString protocol = ReadString(QStringLiteral("Net_Protokoll"));
+
+    // 3.
+    WriteLog(QStringLiteral("FF: Klargjør tilkobling til databaseserver"));
+    QString server = ReadString(QStringLiteral("Net_Servernavn"));
+    ShowProgress(QStringLiteral("Kobler til server, vent ......"));
+    if (server.isEmpty())
+        server = QStringLiteral("ff_server");
+    WriteLog(QStringLiteral("FF: Serv=") + server);
+
+    // 4. Disconnect.
+    try {
+        ProgressPosition(10);
+        ProgressText(QStringLiteral("Kobler fra ") + server);
+        if (engine.active())
+            engine.setActive(false);
+        WriteLog(QStringLiteral("FF: LysbakkEngine.Active=False"));
+    } catch (const storage::Error& e) {
+        WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
+        ShowError(4097, engine.serverName(), server);
+        HideProgress();
+        ExitProgram(4097);
+        return false;
+    }
+
+    // 5. A server on the command line wins over the setting.
+    ProgressPosition(30);
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].contains(QLatin1Char('@'))) {
+            server = arguments[i];
+            WriteLog(QStringLiteral("FF: ParamStr(%1) Serv=").arg(i + 1) + server);
+        }
+    }
+
+    // 6. Connect.
+    try {
+        ProgressText(QStringLiteral("setter servernavn til: ") + server);
+        engine.setServerName(server);
+        WriteLog(QStringLiteral("FF: LysbakkEngine.ServerName=") + server);
+        ProgressText(QStringLiteral("setter protokoll: ") + protocol);
+        WriteLog(QStringLiteral("FF: LysbakkEngine.Protocol=") + protocol);
+        ProgressPosition(50);
+        if (const auto p = ProtocolFromName(protocol))
+            engine.setProtocol(*p);
+        const QString user = CurrentUserName();
+        ProgressText(QStringLiteral("Setter bruker til: ") + user);
+        engine.setUserName(user);
+        QString password = LoginPassword();
+        if (!loginWindowUsed) {
+            // With autologon, the password the login window remembered for this user.
+            foundation::OpenUserSettings();
+            password = settings::ReadSecret(QStringLiteral("Net_Passord"));
+            foundation::CloseUserSettings();
+        }
+        engine.setPassword(password);
+        WriteLog(QStringLiteral("FF: LysbakkEngine.UserName=") + user);
+        ProgressText(QStringLiteral("Aktiviserer database: ") + protocol);
+        engine.setActive(true);
+        WriteLog(QStringLiteral("FF: LysbakkEngine.Active=True"));
+        ProgressPosition(70);
+    } catch (const storage::Error& e) {
+        WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
+        ShowError(4098, protocol, engine.serverName());
+        HideProgress();
+        ExitProgram(4098);
+        return false;
+    }
+
+    // 7. Session.
+    try {
+        ProgressText(QStringLiteral("Aktiverer sesjon på ") + engine.serverName());
+        m_db = engine.openSession();
+        WriteLog(QStringLiteral("FF: ServerSession.Active=True"));
+        ProgressPosition(100);
+    } catch (const storage::Error& e) {
+        m_db.reset();
+        WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
+        ShowError(4099, protocol, engine.serverName());
+        ui().requestQuit();
+        HideProgress();
+        return false;
+    }
+    // 8.
+    HideProgress();
+    makeTables();
+    return true;
+}
+
+void TDataFiler::makeTables() {
+    m_tables.clear();
+    for (const storage::TableDef& def : Catalogue()) {
+        auto made = std::make_unique<storage::Table>(*m_db, def);
+        made->setObjectName(def.componentName);
+        const TableOpening o = CatalogueOpening(def.componentName);
+        if (!o.fixedDatabase.isEmpty())
+            made->setDatabaseName(o.fixedDatabase);
+        if (o.alwaysReadOnly)
+            made->setReadOnly(true);
+        if (!o.openFilter.isEmpty()) {
+            made->setFilterText(o.openFilter);
+            made->setFiltered(true);
+        }
+        m_tables.push_back(std::move(made));
+    }
+    for (const auto& detail : m_tables) {
+        const storage::MasterLink& link = detail->definition().master;
+        if (link.masterComponent.isEmpty())
+            continue;
+        if (storage::Table* master = table(link.masterComponent))
+            detail->setMaster(master, link.masterField, link.detailField);
+    }
+    // The one place the record rules are attached to the tables.
+#ifdef ORVIKA_WITH_RECORD_RULES
+    InstallRecordRules(*this);
+#endif
+}
+
+void TDataFiler::checkAlias() {
+    QStringList names;
+    try {
+        names = m_db->aliasNames();
+    } catch (const storage::Error&) {
+    }
+    for (const QString& n : std::as_const(names)) {
+        if (n.toUpper() == u"VINDRAL") {
+            WriteLog(QStringLiteral("FF: Vindral eksisterer på server"));
+            return;
+        }
+    }
+    try {
+        m_db->addAlias(kVindral, foundation::brattolipath(QStringLiteral("data\\ff2")));
+        // A new database gets every table of the catalogue, so the first start can open them.
+        for (const storage::TableDef& def : Catalogue())
+            m_db->createTable(kVindral, def);
+        WriteLog(QStringLiteral("FF: Opprettet Alias:Vindral"));
+    } catch (const storage::Error& e) {
+        WriteLog(QStringLiteral("FF: Kan ikke opprette Alias:Vindral"));
+        WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
+    }
+}
+
+void TDataFiler::readWorkTime() {
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        m_workTime.pauseLength[size_t(i)] = static_cast<quint16>(ReadInteger(QStringLiteral("Arbeid_PauseLengd") + n));
+        m_workTime.pauseStart[size_t(i)] = ReadString(QStringLiteral("Arbeid_PauseTid") + n).left(5);
+    }
+    m_workTime.endOfDay = ReadString(QStringLiteral("Arbeid_ArbeidsTidSlutt")).left(5);
+}
+
+void TDataFiler::openOne(const char* component, bool withText) {
+    storage::Table& table = t(component);
+    if (withText)
+        ProgressText(table.tableName());
+    OpenTable(table);
+}
+
+void TDataFiler::OpenAllFiles() {
+    if (env().stopping || !m_db)
+        return;
+    CloseAllFiles();
+    WriteLog(QStringLiteral("DB: Datafiler åpnes av ") + CurrentUserName());
+    SetOpeningAllFiles(true);
+    ShowProgress(QStringLiteral("database: ") + settings::DefaultAlias() + QStringLiteral(", bruker: ") +
+                 CurrentUserName());
+    ProgressText(QStringLiteral("Åpner datafiler....."));
+    ProgressPosition(4);
+
+    auto folder = [](const char* group) {
+        return ReadString(groupKey(QString::fromLatin1(group), "_Mappe"));
+    };
+    try {
+        // Personal: the employee register belongs to another program and is never written here.
+        {
+            const QString g = QStringLiteral("Personal");
+            setDatabase(t("PersonTable"), folder("Personal"));
+            if (opens(g)) {
+                setFlags(t("PersonTable"), true, exclusiveOn(g));
+                openOne("PersonTable");
+            }
+            ProgressPosition(8);
+        }
+        // Utstyr (the cable table comes after the company tables).
+        const QString utstyr = QStringLiteral("Utstyr");
+        const bool utstyrOpens = opens(utstyr);
+        for (const char* c : {"JobbTable", "Utstyrtable", "KabelTable"})
+            setDatabase(t(c), folder("Utstyr"));
+        if (utstyrOpens) {
+            setFlags(t("JobbTable"), readOnlyOn(utstyr), exclusiveOn(utstyr));
+            setFlags(t("Utstyrtable"), readOnlyOn(utstyr), exclusiveOn(utstyr));
+            openOne("JobbTable");
+            ProgressPosition(12);
+            openOne("Utstyrtable");
+            ProgressPosition(16);
+        }
+        // Timer
+        {
+            const QString g = QStringLiteral("Timer");
+            setDatabase(t("TidTable"), folder("Timer"));
+            if (opens(g)) {
+                setFlags(t("TidTable"), readOnlyOn(g), exclusiveOn(g));
+                openOne("TidTable");
+                ProgressPosition(20);
+            }
+        }
+        // Dokument
+        {
+            const QString g = QStringLiteral("Dokument");
+            setDatabase(t("DokumentTable"), folder("Dokument"));
+            setDatabase(t("BildeTable"), folder("Dokument"));
+            if (opens(g)) {
+                raiseFlags(t("DokumentTable"), readOnlyOn(g), exclusiveOn(g));
+                openOne("DokumentTable");
+                openOne("BildeTable", false);
+            }
+            ProgressPosition(24);
+        }
+        // Varer
+        {
+            for (const char* c : {"VareTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable", "KalkulerVaretable"})
+                setDatabase(t(c), folder("Varer"));
+            for (const char* c : {"VareRegister", "VareTable2"})
+                setDatabase(t(c), folder("Vareregister"));
+            if (opens(QStringLiteral("Varer"))) {
+                openOne("VareTable");
+                ProgressPosition(28);
+                openOne("VareRegister");
+                ProgressPosition(32);
+                openOne("VareTable2");
+                ProgressPosition(36);
+                for (const char* c : {"ButikkTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable", "KalkulerVaretable"})
+                    openOne(c);
+            }
+        }
+        // Firma
+        {
+            const QString g = QStringLiteral("Firma");
+            setDatabase(t("FirmaTable"), folder("Firma"));
+            setDatabase(t("KontaktTable"), folder("Firma"));
+            if (opens(g)) {
+                raiseFlags(t("FirmaTable"), readOnlyOn(g), exclusiveOn(g));
+                raiseFlags(t("KontaktTable"), readOnlyOn(g), exclusiveOn(g));
+                openOne("FirmaTable");
+                ProgressPosition(40);
+                openOne("KontaktTable");
+            }
+            ProgressPosition(48);
+        }
+        // The cable table of the Utstyr group, with no flags of its own.
+        if (utstyrOpens)
+            openOne("KabelTable");
+        ProgressPosition(52);
+        // Regnskap
+        {
+            const QString g = QStringLiteral("Regnskap");
+            setDatabase(t("KontoTable"), folder("Regnskap"));
+            setDatabase(t("PosteringTable"), folder("Regnskap"));
+            if (opens(g)) {
+                setFlags(t("KontoTable"), readOnlyOn(g), exclusiveOn(g));
+                setFlags(t("PosteringTable"), readOnlyOn(g), exclusiveOn(g));
+                openOne("KontoTable");
+                ProgressPosition(56);
+                openOne("PosteringTable");
+            }
+            ProgressPosition(60);
+        }
+        // Reise
+        {
+            setDatabase(t("KmTable"), folder("Reise"));
+            if (opens(QStringLiteral("Reise"))) {
+                setDatabase(t("ReiseTable"), folder("Reise"));
+                setDatabase(t("UtleggTable"), folder("Reise"));
+                openOne("KmTable");
+                ProgressPosition(64);
+                openOne("ReiseTable");
+                ProgressPosition(68);
+                openOne("UtleggTable");
+            }
+            ProgressPosition(72);
+        }
+        // Prosjekt
+        {
+            const QString g = QStringLiteral("Prosjekt");
+            setDatabase(t("ProsjektTable"), folder("Prosjekt"));
+            setDatabase(t("SystemTable"), folder("Prosjekt"));
+            if (opens(g)) {
+                raiseFlags(t("ProsjektTable"), readOnlyOn(g), exclusiveOn(g));
+                raiseFlags(t("SystemTable"), readOnlyOn(g), exclusiveOn(g));
+                openOne("ProsjektTable");
+                ProgressPosition(76);
+                openOne("SystemTable");
+            }
+            ProgressPosition(80);
+        }
+        // Salg
+        {
+            const QString g = QStringLiteral("Salg");
+            static const char* const salg[] = {"OrdreTable",       "OrdreVareTable", "ReklamasjonTable",
+                                               "Fakturatable",     "FakturaVareTable", "TilbudTable",
+                                               "TilbudVareTable"};
+            static const int after[] = {86, 88, 90, 92, 96, 98, -1};
+            for (const char* c : salg)
+                setDatabase(t(c), folder("Salg"));
+            if (opens(g)) {
+                for (const char* c : salg)
+                    raiseFlags(t(c), readOnlyOn(g), exclusiveOn(g));
+                ProgressPosition(84);
+                for (size_t i = 0; i < std::size(salg); ++i) {
+                    openOne(salg[i]);
+                    if (after[i] > 0)
+                        ProgressPosition(after[i]);
+                }
+            }
+            ProgressPosition(100);
+        }
+    } catch (const storage::Error& e) {
+        // Only a table that could not be closed refuses a new database or flags; it stays as it was.
+        WriteLog(QStringLiteral("FEIL: ") + e.message() + QStringLiteral(" ") + e.detail());
+    }
+
+    ui().setBusy(false);
+    ProgressText(QStringLiteral("Ferdig."));
+    ProgressPosition(0);
+    HideProgress();
+    SetOpeningAllFiles(false);
+    SjekkAutoTimer();
+}
+
+void TDataFiler::CloseAllFiles() {
+    if (m_tables.empty())
+        return;
+    ui().setBusy(true);
+    for (const QString& c : CloseAllFilesOrder())
+        if (storage::Table* table = this->table(c))
+            CloseTable(*table);
+    ui().setBusy(false);
+}
+
+void TDataFiler::SjekkAutoTimer() {
+    m_fileTimer.stop();
+    if (ReadInteger(QStringLiteral("DataBase_AutoLukk")) != 1)
+        return;
+    const qint64 ms = qint64(ReadInteger(QStringLiteral("DataBase_AutoTimerSekund"))) * 1000;
+    if (ms <= 0)
+        return;
+    m_fileTimer.setInterval(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    m_fileTimer.start();
+}
+
+void TDataFiler::FileTimerTimer() { CloseAllFiles(); }
+
+} // namespace orvika::core::database

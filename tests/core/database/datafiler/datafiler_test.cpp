@@ -1,0 +1,435 @@
+// The data module on the embedded database: the login decision, the connection steps with
+// their log lines and exits, the alias "Vindral" made on a fresh profile, the opening of
+// the tables by settings group, and the idle timer.
+
+#include "database/catalogue/catalogue.h"
+#include "database/login/login.h"
+#include "datafilerfixture.h"
+#include "foundation/environment.h"
+#include "settings/settings.h"
+#include "storage/database.h"
+#include "storage/error.h"
+#include "storage/table.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace orvika::core::database;
+namespace f = orvika::core::foundation;
+namespace s = orvika::core::storage;
+using orvika::test::AllGroupsOpen;
+using orvika::test::DataFilerTest;
+
+namespace {
+
+QStringList tableNames(const QStringList& components) {
+    QStringList out;
+    for (const QString& c : components)
+        out << CatalogueTable(c)->tableName;
+    return out;
+}
+
+// A port on the loopback nobody listens on.
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TEST_F(DataFilerTest, EmptySettingsConnectCreateVindralAndOpenNothing) {
+    start({}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+
+    EXPECT_EQ(df.engine().serverName(), QStringLiteral("ff_server"));
+    EXPECT_EQ(df.engine().protocol(), Protocol::SingleUser); // the client's configured one
+    EXPECT_TRUE(df.engine().active());
+    EXPECT_EQ(logWith(QStringLiteral("FF: ")),
+              (QStringList{QStringLiteral("FF: Klargjør tilkobling til databaseserver"),
+                           QStringLiteral("FF: Serv=ff_server"), QStringLiteral("FF: LysbakkEngine.Active=False"),
+                           QStringLiteral("FF: LysbakkEngine.ServerName=ff_server"),
+                           QStringLiteral("FF: LysbakkEngine.Protocol="),
+                           QStringLiteral("FF: LysbakkEngine.UserName=") + user(),
+                           QStringLiteral("FF: LysbakkEngine.Active=True"),
+                           QStringLiteral("FF: ServerSession.Active=True"),
+                           QStringLiteral("FF: Opprettet Alias:Vindral")}));
+    // The alias lives under the working folder and holds every table of the catalogue.
+    const QString folder = f::brattolipath(QStringLiteral("data\\ff2"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("orvika.sqlite3")));
+    for (const s::TableDef& def : Catalogue())
+        EXPECT_TRUE(df.database().tableExists(QStringLiteral("Vindral"), def.tableName)) << def.tableName.toStdString();
+    // No group is switched on.
+    EXPECT_EQ(logWith(QStringLiteral("DB: ")), QStringList{QStringLiteral("DB: Datafiler åpnes av ") + user()});
+    for (const auto& t : df.tables())
+        EXPECT_FALSE(t->active());
+    EXPECT_EQ(df.tables().size(), Catalogue().size());
+    EXPECT_TRUE(m_exitCodes.isEmpty());
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+    EXPECT_FALSE(m_ui.progressVisible);
+    EXPECT_EQ(progressLines().mid(0, 7),
+              (QStringList{QStringLiteral("Kobler fra ff_server"), QStringLiteral("setter servernavn til: ff_server"),
+                           QStringLiteral("setter protokoll: "), QStringLiteral("Setter bruker til: ") + user(),
+                           QStringLiteral("Aktiviserer database: "), QStringLiteral("Aktiverer sesjon på ff_server"),
+                           QStringLiteral("Åpner datafiler.....")}));
+    EXPECT_EQ(m_ui.titles, (QStringList{QStringLiteral("Kobler til server, vent ......"),
+                                        QStringLiteral("database: Vindral, bruker: ") + user()}));
+}
+
+TEST_F(DataFilerTest, SecondStartFindsVindral) {
+    start({}, {QStringLiteral("-autologon")});
+    create();
+    m_df.reset();
+    m_profile.restart({QStringLiteral("-autologon")});
+    create();
+    EXPECT_EQ(logWith(QStringLiteral("FF: V")), QStringList{QStringLiteral("FF: Vindral eksisterer på server")});
+}
+
+struct LoginCase {
+    const char* name;
+    QStringList settings;
+    QStringList args;
+    bool windowAnswer;
+    int windowRuns;
+    bool connects;
+};
+
+class LoginDecision : public DataFilerTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(LoginDecision, ConnectsOrQuits) {
+    const LoginCase& c = GetParam();
+    start(c.settings, c.args);
+    int runs = 0;
+    SetLoginWindow([&] {
+        ++runs;
+        return c.windowAnswer;
+    });
+    TDataFiler& df = create();
+    EXPECT_EQ(runs, c.windowRuns);
+    EXPECT_EQ(df.connected(), c.connects);
+    EXPECT_EQ(m_ui.quitRequests, c.connects ? 0 : 1);
+    EXPECT_EQ(logWith(QStringLiteral("FF: Klargjør")).size(), c.connects ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginDecision,
+    ::testing::Values(
+        LoginCase{"FirstArgument", {}, {QStringLiteral("-autologon")}, false, 0, true},
+        LoginCase{"SecondArgumentIsNotAutologon", {}, {QStringLiteral("--debug"), QStringLiteral("-autologon")}, false, 1, false},
+        LoginCase{"Setting", {QStringLiteral("autologon=1")}, {}, false, 0, true},
+        LoginCase{"WindowConfirmed", {}, {}, true, 1, true},
+        LoginCase{"WindowRefused", {}, {}, false, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFilerTest, AnArgumentWithAtAnywhereIsTheServerAndTheLastWins) {
+    start({QStringLiteral("Net_Servernavn=fra_innstilling")},
+          {QStringLiteral("-autologon"), QStringLiteral("a@one"), QStringLiteral("--debug"), QStringLiteral("b@two")});
+    TDataFiler& df = create();
+    EXPECT_EQ(df.engine().serverName(), QStringLiteral("b@two"));
+    EXPECT_EQ(logWith(QStringLiteral("FF: ParamStr")),
+              (QStringList{QStringLiteral("FF: ParamStr(2) Serv=a@one"), QStringLiteral("FF: ParamStr(4) Serv=b@two")}));
+    EXPECT_TRUE(logWith(QStringLiteral("FF: Serv=")).contains(QStringLiteral("FF: Serv=fra_innstilling")));
+}
+
+TEST_F(DataFilerTest, UnknownProtocolLeavesTheEngineAsItWas) {
+    start({QStringLiteral("Net_Protokoll=NetBEUI")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_EQ(df.engine().protocol(), Protocol::SingleUser);
+    EXPECT_TRUE(df.connected());
+    EXPECT_TRUE(log().contains(QStringLiteral("FF: LysbakkEngine.Protocol=NetBEUI")));
+}
+
+// The three ways the connection ends the program, each with its window and code.
+TEST_F(DataFilerTest, IpxSpxIsRefusedWith4098) {
+    start({QStringLiteral("Net_Protokoll=IPX/SPX")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_EQ(m_exitCodes, QList<int>{4098});
+    ASSERT_EQ(m_ui.errors.size(), 1);
+    EXPECT_EQ(m_ui.errors[0].code, 4098);
+    EXPECT_EQ(m_ui.errors[0].message, QStringLiteral("Finner ikke server"));
+    EXPECT_EQ(m_ui.errors[0].details, QStringList{QStringLiteral("IPX/SPX")});
+    EXPECT_EQ(m_ui.errors[0].codeText, QStringLiteral("ff_server"));
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: FlashFiler ff_server")));
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: IPX/SPX ff_server")));
+    EXPECT_FALSE(log().contains(QStringLiteral("FF: LysbakkEngine.Active=True")));
+    EXPECT_FALSE(df.connected());
+    EXPECT_FALSE(m_ui.progressVisible);
+}
+
+TEST_F(DataFilerTest, StoppedServerGives4098WithinTheTimeOut) {
+    const QString server = QStringLiteral("orvika_test@127.0.0.1:%1").arg(freePort());
+    start({QStringLiteral("Net_Protokoll=TCP/IP")}, {QStringLiteral("-autologon"), server});
+    QElapsedTimer clock;
+    clock.start();
+    create();
+    const qint64 ms = clock.elapsed();
+    std::printf("stopped server: 4098 after %lld ms\n", static_cast<long long>(ms));
+    EXPECT_EQ(m_exitCodes, QList<int>{4098});
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: FlashFiler ") + server));
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: TCP/IP ") + server));
+    // Nothing was made where the tables would have been.
+    EXPECT_FALSE(QFileInfo::exists(f::brattolipath(QStringLiteral("data\\ff2")) + QStringLiteral("orvika.sqlite3")));
+}
+
+class FailingEngine : public LysbakkEngine {
+public:
+    bool failRelease = false;
+    bool failSession = false;
+    void setActive(bool on) override {
+        if (!on && failRelease)
+            throw s::Error(4097, QStringLiteral("Server kan ikke lukkes"), QStringLiteral("opptatt"));
+        LysbakkEngine::setActive(on);
+    }
+    std::unique_ptr<s::Database> openSession() override {
+        if (failSession)
+            throw s::Error(0, QStringLiteral("Databasefeil"), QStringLiteral("sesjonen avvist"));
+        return LysbakkEngine::openSession();
+    }
+    void pretendActive() { m_active = true; }
+};
+
+TEST_F(DataFilerTest, EngineThatWillNotCloseEndsWith4097) {
+    start({}, {QStringLiteral("-autologon")});
+    auto engine = std::make_unique<FailingEngine>();
+    engine->failRelease = true;
+    engine->pretendActive();
+    create(std::move(engine));
+    EXPECT_EQ(m_exitCodes, QList<int>{4097});
+    ASSERT_EQ(m_ui.errors.size(), 1);
+    EXPECT_EQ(m_ui.errors[0].message, QStringLiteral("Server kan ikke lukkes"));
+    EXPECT_EQ(m_ui.errors[0].details, QStringList{QStringLiteral("ff_server")});
+    EXPECT_EQ(m_ui.errors[0].codeText, QStringLiteral("ff_server"));
+    EXPECT_FALSE(log().contains(QStringLiteral("FF: LysbakkEngine.Active=False")));
+}
+
+TEST_F(DataFilerTest, SessionThatCannotStartQuitsWith4099AndOpensNothing) {
+    start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
+    auto engine = std::make_unique<FailingEngine>();
+    engine->failSession = true;
+    TDataFiler& df = create(std::move(engine));
+    EXPECT_TRUE(m_exitCodes.isEmpty()); // asked to terminate, not ended at once
+    EXPECT_EQ(m_ui.quitRequests, 1);
+    ASSERT_EQ(m_ui.errors.size(), 1);
+    EXPECT_EQ(m_ui.errors[0].code, 4099);
+    EXPECT_EQ(m_ui.errors[0].message, QStringLiteral("Sesjon kan ikke startes, sjekk innstillinger til databaseserver"));
+    EXPECT_FALSE(m_ui.progressVisible);
+    EXPECT_FALSE(df.connected());
+    EXPECT_TRUE(logWith(QStringLiteral("DB: ")).isEmpty());
+}
+
+TEST_F(DataFilerTest, AllGroupsOpenInOrderWithTheirTextsAndPositions) {
+    start(AllGroupsOpen(), {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    QStringList expected{QStringLiteral("DB: Datafiler åpnes av ") + user()};
+    QStringList components = OpenAllFilesComponents();
+    for (const QString& c : components) {
+        const QString alias = QStringLiteral("Vindral");
+        expected << QStringLiteral("DB: %1:%2 åpnes av %3").arg(alias, CatalogueTable(c)->tableName, user());
+    }
+    EXPECT_EQ(logWith(QStringLiteral("DB: ")), expected);
+    for (const auto& t : df.tables())
+        EXPECT_TRUE(t->active()) << t->tableName().toStdString();
+
+    // Each table is preceded by its own name, except the pictures after the documents.
+    components.removeAll(QStringLiteral("BildeTable"));
+    const QStringList texts = progressLines();
+    const qsizetype from = texts.indexOf(QStringLiteral("Åpner datafiler....."));
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(texts.mid(from + 1), tableNames(components) << QStringLiteral("Ferdig."));
+    const qsizetype invoice = texts.indexOf(QStringLiteral("fv99"));
+    EXPECT_EQ(texts.value(invoice - 1), QStringLiteral("f99"));
+
+    const QList<int> opening = m_ui.positions.mid(m_ui.positions.indexOf(4));
+    EXPECT_EQ(opening, (QList<int>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56, 60, 64, 68, 72, 76, 80,
+                                   84, 86, 88, 90, 92, 96, 98, 100, 0}));
+    EXPECT_FALSE(OpeningAllFiles());
+}
+
+TEST_F(DataFilerTest, PositionsOfGroupsThatStayClosed) {
+    start({}, {QStringLiteral("-autologon")});
+    create();
+    const QList<int> opening = m_ui.positions.mid(m_ui.positions.indexOf(4));
+    EXPECT_EQ(opening, (QList<int>{4, 8, 24, 48, 52, 60, 72, 80, 100, 0}));
+}
+
+TEST_F(DataFilerTest, EmployeeTableIsAlwaysReadOnly) {
+    start({QStringLiteral("Database_Personal_Åpnes=1"), QStringLiteral("Database_Personal_Skrivebeskyttet=0")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    s::Table* person = df.table(QStringLiteral("PersonTable"));
+    ASSERT_TRUE(person->active());
+    EXPECT_TRUE(person->readOnly());
+    EXPECT_FALSE(InsertRecord(*person));
+}
+
+// Flags switched off again: the groups that only ever raise them keep them on.
+TEST_F(DataFilerTest, FlagsThatPersistAndFlagsThatFollowTheSettings) {
+    QStringList on = AllGroupsOpen();
+    for (const char* g : {"Utstyr", "Timer", "Dokument", "Firma", "Regnskap", "Prosjekt", "Salg"})
+        on << QStringLiteral("Database_%1_Skrivebeskyttet=1").arg(QString::fromLatin1(g));
+    start(on, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    for (const char* g : {"Utstyr", "Timer", "Dokument", "Firma", "Regnskap", "Prosjekt", "Salg"})
+        orvika::core::settings::WriteString(QStringLiteral("Database_%1_Skrivebeskyttet").arg(QString::fromLatin1(g)),
+                                            QStringLiteral("0"));
+    df.OpenAllFiles();
+
+    const QStringList persist{"DokumentTable", "FirmaTable", "KontaktTable", "ProsjektTable", "SystemTable",
+                              "OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                              "FakturaVareTable", "TilbudTable", "TilbudVareTable"};
+    const QStringList follow{"JobbTable", "Utstyrtable", "TidTable", "KontoTable", "PosteringTable"};
+    for (const QString& c : persist)
+        EXPECT_TRUE(df.table(c)->readOnly()) << c.toStdString();
+    for (const QString& c : follow)
+        EXPECT_FALSE(df.table(c)->readOnly()) << c.toStdString();
+    // Tables without flags of their own are never made read-only.
+    for (const char* c : {"KabelTable", "BildeTable", "VareTable", "KmTable"})
+        EXPECT_FALSE(df.table(QString::fromLatin1(c))->readOnly()) << c;
+}
+
+TEST_F(DataFilerTest, ExclusiveFlagOpensExclusively) {
+    start({QStringLiteral("Database_Timer_Åpnes=1"), QStringLiteral("Database_Timer_Eksklusiv=1")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    s::Table* tid = df.table(QStringLiteral("TidTable"));
+    ASSERT_TRUE(tid->active());
+    EXPECT_TRUE(tid->exclusive());
+    // Another connection is kept out while it is held.
+    auto other = s::Database::openEmbedded(f::env().etcFolder);
+    s::Table second(*other, *CatalogueTable(QStringLiteral("TidTable")));
+    second.setDatabaseName(QStringLiteral("Vindral"));
+    EXPECT_THROW(second.open(), s::Error);
+}
+
+TEST_F(DataFilerTest, TableOnAMissingAliasIsLoggedAndTheOthersOpen) {
+    start({QStringLiteral("Database_Firma_Åpnes=1"), QStringLiteral("Database_Firma_Mappe=Borte"),
+           QStringLiteral("Database_Timer_Åpnes=1")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL UNDER ÅPNING AV TABELL! DB: Borte:Lever")));
+    EXPECT_TRUE(log().contains(QStringLiteral("FEIL UNDER ÅPNING AV TABELL! DB: Borte:Kontakt")));
+    EXPECT_TRUE(df.table(QStringLiteral("TidTable"))->active());
+}
+
+TEST_F(DataFilerTest, CloseAllFilesClosesInItsOrderWithOneLineEach) {
+    start(AllGroupsOpen(), {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    const qsizetype before = log().size();
+    df.CloseAllFiles();
+    QStringList expected;
+    for (const QString& c : CloseAllFilesOrder())
+        expected << QStringLiteral("DB: Vindral:%1 lukkes av %2").arg(CatalogueTable(c)->tableName, user());
+    EXPECT_EQ(log().mid(before), expected);
+    df.CloseAllFiles(); // nothing open: nothing logged
+    EXPECT_EQ(log().size(), before + expected.size());
+}
+
+TEST_F(DataFilerTest, IdleTimerClosesEveryOpenTable) {
+    start({QStringLiteral("Database_Firma_Åpnes=1"), QStringLiteral("Database_Timer_Åpnes=1"),
+           QStringLiteral("DataBase_AutoLukk=1"), QStringLiteral("DataBase_AutoTimerSekund=1")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    ASSERT_TRUE(df.fileTimer().isActive());
+    EXPECT_EQ(df.fileTimer().interval(), 1000);
+    const qsizetype before = log().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !df.table(QStringLiteral("FirmaTable"))->active(); }, 5000));
+    EXPECT_EQ(log().mid(before),
+              (QStringList{QStringLiteral("DB: Vindral:TIMER lukkes av ") + user(),
+                           QStringLiteral("DB: Vindral:Kontakt lukkes av ") + user(),
+                           QStringLiteral("DB: Vindral:Lever lukkes av ") + user()}));
+}
+
+struct TimerCase {
+    const char* name;
+    const char* autoClose;
+    const char* seconds;
+    bool armed;
+};
+class IdleTimerSettings : public DataFilerTest, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(IdleTimerSettings, ArmedOnlyWhenSwitchedOnWithSeconds) {
+    const TimerCase& c = GetParam();
+    start({QStringLiteral("DataBase_AutoLukk=") + QString::fromLatin1(c.autoClose),
+           QStringLiteral("DataBase_AutoTimerSekund=") + QString::fromLatin1(c.seconds)},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_EQ(df.fileTimer().isActive(), c.armed);
+    if (c.armed) {
+        EXPECT_EQ(df.fileTimer().interval(), QString::fromLatin1(c.seconds).toInt() * 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdleTimerSettings,
+                         ::testing::Values(TimerCase{"On60", "1", "60", true}, TimerCase{"Off", "0", "60", false},
+                                           TimerCase{"ZeroSeconds", "1", "0", false},
+                                           TimerCase{"Absent", "", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFilerTest, EveryKeyInATableViewRestartsTheIdleTime) {
+    start({QStringLiteral("Database_Firma_Åpnes=1"), QStringLiteral("DataBase_AutoLukk=1"),
+           QStringLiteral("DataBase_AutoTimerSekund=60")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    df.fileTimer().stop();
+    EXPECT_FALSE(HandleTableKey(*df.table(QStringLiteral("FirmaTable")), Qt::Key_A, Qt::NoModifier));
+    EXPECT_TRUE(df.fileTimer().isActive());
+}
+
+TEST_F(DataFilerTest, CtrlF11ReopensAllTablesAndCountsAsNotHandled) {
+    start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    s::Table& firma = *df.table(QStringLiteral("FirmaTable"));
+    const qsizetype before = log().size();
+    EXPECT_FALSE(HandleTableKey(firma, Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_EQ(log().mid(before),
+              (QStringList{QStringLiteral("DB: Vindral:Kontakt lukkes av ") + user(),
+                           QStringLiteral("DB: Vindral:Lever lukkes av ") + user(),
+                           QStringLiteral("DB: Datafiler åpnes av ") + user(),
+                           QStringLiteral("DB: Vindral:Lever åpnes av ") + user(),
+                           QStringLiteral("DB: Vindral:Kontakt åpnes av ") + user()}));
+    // F11 alone is still the table's own open/close toggle.
+    EXPECT_TRUE(HandleTableKey(firma, Qt::Key_F11, Qt::NoModifier));
+    EXPECT_FALSE(firma.active());
+}
+
+TEST_F(DataFilerTest, StoppingFlagMakesOpenAllFilesDoNothing) {
+    start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    f::env().stopping = true;
+    const qsizetype before = log().size();
+    df.OpenAllFiles();
+    EXPECT_EQ(log().size(), before);
+    EXPECT_TRUE(df.table(QStringLiteral("FirmaTable"))->active());
+}
+
+TEST_F(DataFilerTest, WorkingDateAndWorkTimeValues) {
+    start({QStringLiteral("Arbeid_PauseLengd1=30"), QStringLiteral("Arbeid_PauseLengd4=15"),
+           QStringLiteral("Arbeid_PauseTid1=11:30:00"), QStringLiteral("Arbeid_PauseTid3=14:00"),
+           QStringLiteral("Arbeid_ArbeidstidSlutt=16:00")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_EQ(df.workingDate(), QDate::currentDate());
+    EXPECT_EQ(df.workTime().pauseLength, (std::array<quint16, 4>{30, 0, 0, 15}));
+    EXPECT_EQ(df.workTime().pauseStart, (std::array<QString, 4>{"11:30", "", "14:00", ""}));
+    EXPECT_EQ(df.workTime().endOfDay, QStringLiteral("16:00"));
+}
+
+TEST_F(DataFilerTest, TablesByComponentNameWithTheirDataSourcesAndLinks) {
+    start({}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    EXPECT_EQ(df.table(QStringLiteral("firmatable")), df.table(QStringLiteral("FirmaTable")));
+    EXPECT_EQ(df.table(QStringLiteral("NoSuchTable")), nullptr);
+    for (const auto& t : df.tables())
+        EXPECT_NE(t->dataSource(), nullptr);
+    EXPECT_EQ(df.table(QStringLiteral("KontaktTable"))->master(), df.table(QStringLiteral("FirmaTable")));
+    EXPECT_EQ(df.table(QStringLiteral("ButikkTable"))->databaseName(), QStringLiteral("Vindral"));
+    EXPECT_TRUE(df.table(QStringLiteral("ReklamasjonTable"))->filtered());
+    EXPECT_EQ(DataFiler(), &df);
+    EXPECT_EQ(df.aliasNames(), QStringList{QStringLiteral("Vindral")});
+}
+
+} // namespace
