@@ -3,6 +3,7 @@
 #include "filedbfixture.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -207,4 +208,82 @@ TEST_F(FileDbTest, CountersFollowEveryReadAndWrite) {
     EXPECT_EQ(db.counters().writes, 1u);
     EXPECT_EQ(db.counters().bytesWritten, 256u);
     db.Close();
+}
+
+// Whatever a database that is not open still holds from before (a Datapointer on a node
+// of a file it had open, loaded definitions), it reads nothing, writes nothing and finds
+// nothing; the operations that need the end of the file end with the input/output error.
+TEST_F(FileDbTest, ADatabaseThatIsNotOpenFindsNothingAndWritesNothing) {
+    makeFile();
+    const QByteArray before = m_profile.readFile(m_path);
+    const QString missing = m_profile.workDir() + QStringLiteral("/missing.pdb256");
+    struct State {
+        const char* name;
+        std::function<void(fdb::tDataArk&)> reach;
+    };
+    const State states[] = {
+        {"never opened", [](fdb::tDataArk&) {}},
+        {"closed on a node of its file",
+         [&](fdb::tDataArk& db) {
+             db.Open(m_path);
+             ASSERT_EQ(db.LoadDefinitions(QStringLiteral("Database Bruker")), 0);
+             ASSERT_GE(db.ScanForString(QStringLiteral("Users"), true), 0);
+             ASSERT_EQ(db.GoRight(), 0);
+             db.Close();
+         }},
+        {"reopened on a missing file without auto-create",
+         [&](fdb::tDataArk& db) {
+             db.Open(m_path);
+             ASSERT_GE(db.ScanForString(QStringLiteral("Users"), true), 0);
+             server("AutoCreateDatabase", "0");
+             db.Open(missing);
+             server("AutoCreateDatabase", "1");
+         }},
+    };
+    auto expectNotOpen = [](auto&& operation) {
+        try {
+            operation();
+            ADD_FAILURE() << "no input/output error";
+        } catch (const fdb::InOutError& e) {
+            EXPECT_EQ(e.code(), 103);
+        }
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        fdb::tDataArk db;
+        s.reach(db);
+        ASSERT_FALSE(db.isOpen());
+        EXPECT_FALSE(db.definitionsLoaded());
+        for (const char* name : {"Data", "Users", "Administrators", "Definitions"}) {
+            EXPECT_EQ(db.ScanForString(QString::fromLatin1(name), true), -1) << name;
+            EXPECT_EQ(db.ScanForString(QString::fromLatin1(name), false), -1) << name;
+        }
+        EXPECT_EQ(db.lastError(), 103);
+        EXPECT_LT(db.GoTo(0), 0);
+        EXPECT_NE(db.GoDown(), 0);
+        EXPECT_NE(db.GoRight(), 0);
+        EXPECT_NE(db.GoUp(), 0);
+        EXPECT_NE(db.GoLeft(), 0);
+        EXPECT_EQ(db.LoadDefinitions(QStringLiteral("Database Bruker")), -1);
+        EXPECT_FALSE(db.definitionsLoaded());
+        QByteArray payload;
+        EXPECT_LT(db.ReadData(payload), 0);
+        EXPECT_LT(db.SeekData(), 0);
+        EXPECT_TRUE(db.GetName().isEmpty());
+        EXPECT_FALSE(db.Save());
+        // A name record that cannot be read is left alone; a new one needs the end of the file.
+        try {
+            db.SetName(QStringLiteral("Omdøpt"));
+        } catch (const fdb::InOutError& e) {
+            EXPECT_EQ(e.code(), 103);
+        }
+        expectNotOpen([&] { db.AddNode(fdb::DirDown, QStringLiteral("Firmaer")); });
+        expectNotOpen([&] { db.NewRight(); });
+        expectNotOpen([&] { db.AddData(QByteArray(8, 'x')); });
+        expectNotOpen([&] { db.CreateDefinitions(QStringLiteral("Firma")); });
+        expectNotOpen([&] { db.AddIndex(QStringLiteral("Standard")); });
+        EXPECT_FALSE(db.isOpen());
+    }
+    EXPECT_EQ(m_profile.readFile(m_path), before);
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
