@@ -1,0 +1,159 @@
+#include "numberreservation.h"
+
+#include "storage/database.h"
+#include "storage/error.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSysInfo>
+#include <QUuid>
+
+namespace orvika::core::database {
+
+using storage::Dialect;
+
+const QString NumberReservation::kTableName = QStringLiteral("orvika_nummerhold");
+
+namespace {
+constexpr int kAttempts = 5;
+}
+
+NumberReservation::NumberReservation(storage::Database& db)
+    : m_db(db),
+      m_owner(QSysInfo::machineHostName() + QLatin1Char(':') +
+              QString::number(QCoreApplication::applicationPid()) + QLatin1Char(':') +
+              QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
+
+NumberReservation::~NumberReservation() {
+    try {
+        releaseAll();
+    } catch (...) {
+        // The holds expire on their own.
+    }
+}
+
+void NumberReservation::ensureTable(const QString& alias) {
+    if (m_ready.contains(alias.toLower()))
+        return;
+    auto& be = m_db.backend();
+    be.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (serie VARCHAR(80) NOT NULL, nr BIGINT NOT NULL, "
+                           "eier VARCHAR(120) NOT NULL, tid BIGINT NOT NULL, PRIMARY KEY (serie, nr))")
+                .arg(be.tableRef(alias, kTableName)));
+    m_ready.insert(alias.toLower());
+}
+
+qint64 NumberReservation::reserve(const QString& alias, const QString& series,
+                                  const std::function<qint64()>& candidate) {
+    auto& be = m_db.backend();
+    for (int attempt = 1;; ++attempt) {
+        bool inWork = false;
+        try {
+            ensureTable(alias);
+            const QString ref = be.tableRef(alias, kTableName);
+            m_db.beginWork();
+            inWork = true;
+            if (be.dialect() == Dialect::PostgreSQL) {
+                // Read committed would let two programs read the same highest number; the
+                // lock makes the choice one at a time per series until commit.
+                auto lock = be.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(%1, 0))")
+                                           .arg(be.placeholder(1)));
+                lock->bindText(1, QStringLiteral("orvika-nummer:") + alias.toLower() + QLatin1Char(':') + series);
+                lock->execute();
+                while (lock->next()) {
+                }
+                lock->reset();
+            }
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            auto stale = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND tid < %3")
+                                        .arg(ref, be.placeholder(1), be.placeholder(2)));
+            stale->bindText(1, series);
+            stale->bindInt(2, now - kStaleSeconds);
+            stale->execute();
+            stale->reset();
+            // The holds are read before the rows: a hold given back after this read belongs
+            // to a row already saved, which the candidate then sees.
+            QSet<qint64> others;
+            auto read = be.prepare(QStringLiteral("SELECT nr FROM %1 WHERE serie = %2").arg(ref, be.placeholder(1)));
+            read->bindText(1, series);
+            read->execute();
+            while (read->next())
+                others.insert(read->columnInt(0));
+            read->reset();
+            qint64 n = candidate();
+            while (others.contains(n))
+                ++n;
+            auto hold = be.prepare(QStringLiteral("INSERT INTO %1 (serie, nr, eier, tid) VALUES (%2, %3, %4, %5)")
+                                       .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3),
+                                            be.placeholder(4)));
+            hold->bindText(1, series);
+            hold->bindInt(2, n);
+            hold->bindText(3, m_owner);
+            hold->bindInt(4, now);
+            hold->execute();
+            hold->reset();
+            m_db.commitWork();
+            m_held.push_back({alias, series, n});
+            return n;
+        } catch (const storage::Error&) {
+            if (inWork) {
+                try {
+                    m_db.rollbackWork();
+                } catch (const storage::Error&) {
+                }
+            }
+            // Two programs creating the hold table at once, or a hold that slipped in: the
+            // next round sees the other's work.
+            m_ready.remove(alias.toLower());
+            if (attempt >= kAttempts)
+                throw;
+        }
+    }
+}
+
+void NumberReservation::release(const QString& alias, const QString& series, qint64 number) {
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->number == number && it->series == series && it->alias.compare(alias, Qt::CaseInsensitive) == 0) {
+            m_held.erase(it);
+            auto& be = m_db.backend();
+            auto del = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND nr = %3 AND eier = %4")
+                                      .arg(be.tableRef(alias, kTableName), be.placeholder(1), be.placeholder(2),
+                                           be.placeholder(3)));
+            del->bindText(1, series);
+            del->bindInt(2, number);
+            del->bindText(3, m_owner);
+            m_db.beginWork();
+            try {
+                del->execute();
+                del->reset();
+                m_db.commitWork();
+            } catch (...) {
+                m_db.rollbackWork();
+                throw;
+            }
+            return;
+        }
+    }
+}
+
+void NumberReservation::releaseAll() {
+    while (!m_held.empty()) {
+        const Held h = m_held.back();
+        release(h.alias, h.series, h.number);
+    }
+}
+
+QSet<qint64> NumberReservation::held(const QString& alias, const QString& series) {
+    ensureTable(alias);
+    auto& be = m_db.backend();
+    auto read = be.prepare(QStringLiteral("SELECT nr FROM %1 WHERE serie = %2")
+                               .arg(be.tableRef(alias, kTableName), be.placeholder(1)));
+    read->bindText(1, series);
+    read->execute();
+    QSet<qint64> out;
+    while (read->next())
+        out.insert(read->columnInt(0));
+    read->reset();
+    return out;
+}
+
+} // namespace orvika::core::database

@@ -1,0 +1,468 @@
+// The rules of the sales, ledger, project, equipment, goods and travel tables.
+
+#include "recordrules.h"
+
+#include "database/tableops/tableops.h"
+#include "foundation/dialogs.h"
+#include "foundation/environment.h"
+#include "ruletools.h"
+#include "settings/settings.h"
+#include "storage/backend.h"
+#include "storage/database.h"
+#include "storage/error.h"
+
+#include <cmath>
+
+namespace orvika::core::database {
+
+using namespace rules_detail;
+namespace f = orvika::core::foundation;
+namespace s = orvika::core::settings;
+
+namespace {
+
+enum class SalesKind { Offer, Order, Invoice, Purchase, Calculation };
+
+SalesKind salesKind(const Table& t) {
+    const QString n = t.tableName().toLower();
+    if (n == QLatin1String("t99"))
+        return SalesKind::Offer;
+    if (n == QLatin1String("o99"))
+        return SalesKind::Order;
+    if (n == QLatin1String("f99"))
+        return SalesKind::Invoice;
+    if (n == QLatin1String("i99"))
+        return SalesKind::Purchase;
+    return SalesKind::Calculation;
+}
+
+void errorMessage(const QString& text) { f::ShowMessageDialog(text, QString(), QString(), int(f::MessageKind::Error)); }
+
+// Discount on the price for offers, orders and invoices; on the cost for purchases and
+// calculations. Unrounded: the display rounds.
+void recomputeLine(Table& line, bool discountOnCost) {
+    const double price = line.field(QStringLiteral("Pris")).asFloat();
+    const double count = line.field(QStringLiteral("Antall")).asFloat();
+    const double discount = line.field(QStringLiteral("Rabatt")).asFloat();
+    const double cost = line.field(QStringLiteral("Kostpris")).asFloat();
+    double totalCost = cost * count;
+    double total = price * count;
+    if (discountOnCost)
+        totalCost -= cost * count * discount / 100;
+    else
+        total -= price * count * discount / 100;
+    line.field(QStringLiteral("TotalKostpris")).setAsFloat(totalCost);
+    line.field(QStringLiteral("Totalpris")).setAsFloat(total);
+    line.field(QStringLiteral("Fortjeneste")).setAsFloat(total - totalCost);
+}
+
+int termDays(const QString& terms) {
+    static const QHash<QString, int> days{
+        {QStringLiteral("Omgående"), 1}, {QStringLiteral("7 dager"), 7},   {QStringLiteral("10 dager"), 10},
+        {QStringLiteral("14 dager"), 14}, {QStringLiteral("30 dager"), 30}, {QStringLiteral("60 dager"), 60},
+        {QStringLiteral("90 dager"), 90}};
+    return days.value(terms, -1);
+}
+
+} // namespace
+
+QDateTime RecordRules::DueDate(const QString& terms, const QDateTime& now) {
+    const QString t = terms.isEmpty() ? s::ReadString(QStringLiteral("FakturaDager")) : terms;
+    const int days = termDays(t);
+    if (days < 0)
+        return now;
+    return QDateTime(now.date().addDays(days), QTime(0, 0));
+}
+
+void RecordRules::CableSortKey(Table& cable) {
+    auto field = [&cable](const char* n) { return cable.field(QString::fromLatin1(n)); };
+    if (field("KOMPNR").asString() == QLatin1String("#")) {
+        field("SORTERING").setAsString(field("SKAPNR").asString() + QStringLiteral("   "));
+        field("SORTERNR").setAsFloat(-1);
+        return;
+    }
+    const QString head = (field("SKAPNR").asString() + QLatin1Char('.') + field("KOMPNR").asString()).left(20);
+    if (field("SORTERNR").isNull())
+        field("SORTERNR").setAsFloat(0);
+    QString tail = field("SORTERNR").asString().left(20);
+    if (tail == QLatin1String("#"))
+        tail = QStringLiteral("   ");
+    while (tail.size() < 3)
+        tail.prepend(QLatin1Char('0'));
+    field("SORTERING").setAsString(head + QLatin1Char('.') + tail);
+}
+
+// ---- Postings ----
+
+void RecordRules::postingAfterOpen(Table& t) {
+    SetIndex(t, QStringLiteral("REGNR"));
+    t.last();
+    m_nextPosting = t.isEmpty() ? 1 : qint64(t.field(QStringLiteral("REGNR")).asFloat()) + 1;
+}
+
+void RecordRules::postingNewRecord(Table& t) {
+    t.field(QStringLiteral("DATO")).setAsDateTime(today());
+    t.field(QStringLiteral("MVAPROSENT")).setAsFloat(s::ReadFloat(QStringLiteral("Satser_MVA")));
+    // The number counted since the table opened, unless another program has saved or is
+    // saving postings beyond it meanwhile.
+    const qint64 counted = m_nextPosting;
+    const qint64 n = reserveFor(t, QStringLiteral("POSTER.REGNR"), [&t, counted] {
+        const auto top = highest(t, QStringLiteral("REGNR"), false);
+        return std::max(counted, top ? qint64(*top) + 1 : 1);
+    });
+    t.field(QStringLiteral("REGNR")).setAsFloat(double(n));
+    t.field(QStringLiteral("KONTOINN")).setAsFloat(s::LastAccountIn());
+    t.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
+    t.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
+    t.field(QStringLiteral("NR")).setAsFloat(0);
+    t.field(QStringLiteral("POSTTYPE")).setAsFloat(0);
+    m_nextPosting = n + 1;
+}
+
+void RecordRules::postingBeforePost(Table& t) {
+    Table* c = company();
+    if (!c || !c->active() || c->isEmpty())
+        return;
+    c->edit();
+    if (c->field(QStringLiteral("KontoInn")).asInteger() == 0)
+        c->field(QStringLiteral("KontoInn")).setAsInteger(qint64(t.field(QStringLiteral("KONTOINN")).asFloat()));
+    if (c->field(QStringLiteral("KontoUt")).asInteger() == 0)
+        c->field(QStringLiteral("KontoUt")).setAsInteger(qint64(t.field(QStringLiteral("KONTOUT")).asFloat()));
+    c->post();
+}
+
+void RecordRules::postingAfterPost(Table& t) {
+    s::SetLastAccountOut(int(t.field(QStringLiteral("KONTOUT")).asFloat()));
+    s::SetLastAccountIn(int(t.field(QStringLiteral("KONTOINN")).asFloat()));
+    m_last.project = t.field(QStringLiteral("PROSJEKTNR")).asFloat();
+    m_last.equipment = t.field(QStringLiteral("UTSTYRNR")).asFloat();
+    m_last.type = int(t.field(QStringLiteral("POSTTYPE")).asFloat());
+}
+
+// ---- Projects and equipment ----
+
+void RecordRules::filterParts(Table& project) {
+    Table* parts = table("SystemTable");
+    if (!parts || (project.state() == Table::State::Browse && project.isEmpty()))
+        return;
+    try {
+        parts->setFiltered(false);
+        parts->setFilterText(QStringLiteral("PROSJEKTNR=") + project.field(QStringLiteral("PROSJEKTNR")).asString());
+        parts->setFiltered(true);
+    } catch (const storage::Error&) {
+        if (project.state() == Table::State::Browse)
+            ShowError(0, QStringLiteral("Kan ikke lage filter på dette prosjekt"), parts->tableName());
+    }
+}
+
+void RecordRules::filterJobs(Table& equipment) {
+    if (equipment.state() == Table::State::Browse && equipment.isEmpty())
+        return;
+    if (Table* jobs = table("JobbTable"))
+        SetFilter(*jobs, QStringLiteral("UTSTYRNR=") + equipment.field(QStringLiteral("UTSTYRNR")).asString());
+}
+
+// ---- Sales documents ----
+
+void RecordRules::salesBeforeInsert(Table& t) {
+    const SalesKind kind = salesKind(t);
+    auto step = [&] {
+        if (kind != SalesKind::Calculation) {
+            t.setFiltered(false);
+            t.setFilterText(QString());
+        }
+        const bool shown = kind == SalesKind::Calculation;
+        qint64 start = 1;
+        try {
+            if (!highest(t, QStringLiteral("Nummer"), shown)) {
+                f::ShowMessageDialog(QStringLiteral("Angi nummeret du vil starte på:"), QString(), QString(),
+                                     int(f::MessageKind::Input));
+                bool ok = false;
+                start = f::SharedAnswerText().trimmed().toLongLong(&ok);
+                if (!ok)
+                    throw storage::Error(storage::code::General, QStringLiteral("Ikke et heltall"), f::SharedAnswerText());
+            }
+        } catch (const storage::Error&) {
+            errorMessage(QStringLiteral("Feil ved oppretting av nytt nummer!"));
+            start = 1;
+        }
+        m_nextSales = reserveFor(t, t.tableName().toLower() + QStringLiteral(".Nummer"), [&t, shown, start] {
+            const auto top = highest(t, QStringLiteral("Nummer"), shown);
+            return top ? qint64(*top) + 1 : start;
+        });
+    };
+    if (kind != SalesKind::Order) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (const storage::Error&) {
+        errorMessage(QStringLiteral("Feil 992"));
+    }
+}
+
+void RecordRules::salesNewRecord(Table& t) {
+    const SalesKind kind = salesKind(t);
+    auto fill = [&] {
+        auto field = [&t](const char* n) { return t.field(QString::fromLatin1(n)); };
+        field("Dato").setAsDateTime(today());
+        field("Nummer").setAsInteger(m_nextSales);
+        field("Systemnr").setAsInteger(m_nextSales);
+        field("Valuta").setAsString(QStringLiteral("NOK"));
+        for (const char* n : {"Purring", "Kreditnota", "Rentenota", "Betalt", "Fakturert", "ErFastpris"})
+            field(n).setAsBoolean(false);
+        field("MVApliktig").setAsBoolean(true);
+        for (const char* n : {"Fakturadato", "Purredato", "DatoBetalt"})
+            field(n).clear();
+        field("Betalingsbetingelse").setAsString(s::ReadString(QStringLiteral("FakturaDager")));
+        switch (kind) {
+        case SalesKind::Offer:
+            field("Status").setAsString(QString());
+            break;
+        case SalesKind::Order:
+            field("Status").setAsString(QStringLiteral("Ikke startet"));
+            break;
+        case SalesKind::Invoice:
+            field("Status").setAsString(QStringLiteral("Ufakturert"));
+            field("Forfalldato").setAsDateTime(DueDate(field("Betalingsbetingelse").asString()));
+            break;
+        case SalesKind::Purchase:
+            field("Status").setAsString(QStringLiteral("Ikke bestilt"));
+            field("LeverGateadresse").setAsString(s::ReadString(QStringLiteral("Firma_Navn")));
+            field("LeverPostadresse")
+                .setAsString(s::ReadString(QStringLiteral("Firma_GateAdresse")) + QLatin1Char(' ') +
+                             s::ReadString(QStringLiteral("Firma_PostAdresse")));
+            field("LeverPostnr").setAsString(s::ReadString(QStringLiteral("Firma_PostNr")));
+            field("LeverPoststed").setAsString(s::ReadString(QStringLiteral("Firma_PostSted")));
+            break;
+        case SalesKind::Calculation:
+            break;
+        }
+    };
+    try {
+        fill();
+    } catch (const storage::Error&) {
+        // What was set before the failure stays; only an order says so.
+        if (kind == SalesKind::Order)
+            errorMessage(QStringLiteral("Feil 991"));
+    }
+}
+
+void RecordRules::calculationNewRecord(Table& t) {
+    t.field(QStringLiteral("Nummer")).setAsInteger(m_nextSales);
+    t.field(QStringLiteral("Metode")).setAsInteger(1);
+    t.field(QStringLiteral("Antall")).setAsFloat(1);
+    t.field(QStringLiteral("Exporttype")).setAsInteger(0);
+    t.field(QStringLiteral("MomsType")).setAsInteger(0);
+}
+
+// ---- Travels ----
+
+void RecordRules::travelBeforeInsert(Table& t) {
+    m_nextTravel = reserveFor(t, QStringLiteral("REISER.REGNR"), [&t] {
+        const auto last = lastStored(t, QStringLiteral("REGNR"));
+        return qint64(last.value_or(0)) + 1;
+    });
+}
+
+void RecordRules::travelBeforePost(Table& t) {
+    Table* expenses = table("UtleggTable");
+    if (!expenses)
+        return;
+    storage::FilterComparison mine;
+    mine.field = QStringLiteral("REGNR");
+    mine.kind = storage::FilterComparison::Kind::Number;
+    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'g', 17);
+    storage::FilterExpression expr;
+    expr.terms.push_back(mine);
+    auto& be = expenses->database().backend();
+    const auto where = storage::compileFilter(expr, expenses->definition(), [&be](int n) { return be.placeholder(n); });
+    auto st = be.prepare(QStringLiteral("SELECT sum(\"SUM\") FROM %1 WHERE %2")
+                             .arg(be.tableRef(expenses->databaseName(), expenses->tableName()), where.sql));
+    int i = 1;
+    for (const auto& p : where.params)
+        st->bindValue(i++, p.value, p.type);
+    st->execute();
+    const double total = st->next() && !st->isNull(0) ? st->columnDouble(0) : 0;
+    st->reset();
+    if (total == 0)
+        return;
+    t.field(QStringLiteral("SUMUTGIFT")).setAsFloat(total);
+    t.field(QStringLiteral("TILGODE"))
+        .setAsFloat(total - t.field(QStringLiteral("PREBETALT")).asFloat() - t.field(QStringLiteral("FORSKUDD")).asFloat());
+}
+
+void RecordRules::installSales() {
+    for (const char* name : {"PosteringTable", "KontoTable", "ProsjektTable", "SystemTable", "Utstyrtable",
+                             "JobbTable", "KabelTable", "VareTable", "VareRegister", "VareTable2", "ButikkTable",
+                             "TilbudTable", "OrdreTable", "InnkjopTable", "KalkulerTable", "TilbudVareTable",
+                             "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable", "KalkulerVaretable",
+                             "ReiseTable", "UtleggTable"})
+        if (Table* t = table(name))
+            chain(t->beforeDelete, confirmDeleteOrAbort);
+
+    if (Table* t = table("PosteringTable")) {
+        chain(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
+        chain(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
+        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+        chain(t->beforeCancel, [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
+        chain(t->afterCancel, [this](Table&) {
+            // The number of an abandoned new posting goes back.
+            if (m_cancellingInsert)
+                --m_nextPosting;
+            m_cancellingInsert = false;
+        });
+        chain(t->beforePost, [this](Table& tt) { postingBeforePost(tt); });
+        chain(t->afterPost, [this](Table& tt) { postingAfterPost(tt); });
+        attachHolds(*t);
+    }
+    if (Table* t = table("KontoTable"))
+        chain(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
+    if (Table* t = table("ProsjektTable")) {
+        chain(t->afterOpen, [](Table& tt) { tt.last(); });
+        chain(t->afterInsert, [this](Table&) {
+            if (Table* parts = table("SystemTable"))
+                SetFilter(*parts, QStringLiteral("PROSJEKTNR=0"));
+        });
+        chain(t->afterScroll, [this](Table& tt) { filterParts(tt); });
+        chain(t->afterPost, [this](Table& tt) { filterParts(tt); });
+    }
+    if (Table* t = table("SystemTable")) {
+        chain(t->onNewRecord, [this](Table& tt) {
+            if (Table* p = table("ProsjektTable"); p && p->active())
+                tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(p->field(QStringLiteral("PROSJEKTNR")).asFloat());
+        });
+    }
+    if (Table* t = table("Utstyrtable")) {
+        chain(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
+        chain(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
+        chain(t->afterInsert, [](Table& tt) {
+            for (const char* n : {"ARB_ELTROC", "ARB_AUTOM", "ARB_HYDRAU", "ARB_MEK", "ARB_ROR", "ARB_ELEK",
+                                  "UTENDORS", "SERVICEAVT"})
+                tt.field(QString::fromLatin1(n)).setAsBoolean(false);
+            for (const char* n : {"DATOINST", "DATOKJOPT", "DATORATE"})
+                tt.field(QString::fromLatin1(n)).setAsDateTime(today());
+            tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(0);
+        });
+    }
+    if (Table* t = table("JobbTable")) {
+        chain(t->onNewRecord, [this](Table& tt) {
+            if (Table* e = table("Utstyrtable"); e && e->active())
+                tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(e->field(QStringLiteral("UTSTYRNR")).asFloat());
+        });
+    }
+    if (Table* t = table("KabelTable"))
+        chain(t->beforePost, CableSortKey);
+    if (Table* t = table("VareTable")) {
+        chain(t->onNewRecord, [this](Table& tt) {
+            tt.field(QStringLiteral("DATO")).setAsDateTime(today());
+            tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
+            tt.field(QStringLiteral("SYSTEMNR")).setAsFloat(m_last.system);
+            tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
+            tt.field(QStringLiteral("UTSTYRDEL")).setAsFloat(m_last.equipmentPart);
+            tt.field(QStringLiteral("AVLEST")).setAsBoolean(false);
+            tt.field(QStringLiteral("TILLEGG")).setAsBoolean(false);
+            tt.field(QStringLiteral("TIMETYPE2")).setAsInteger(m_last.department);
+        });
+        chain(t->beforePost, [this](Table& tt) {
+            tt.field(QStringLiteral("TOTAL"))
+                .setAsFloat(tt.field(QStringLiteral("ANTALL")).asFloat() * tt.field(QStringLiteral("SUM")).asFloat());
+            m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
+            m_last.system = std::trunc(tt.field(QStringLiteral("SYSTEMNR")).asFloat());
+            m_last.equipment = tt.field(QStringLiteral("UTSTYRNR")).asFloat();
+            m_last.department = int(tt.field(QStringLiteral("TIMETYPE2")).asInteger());
+        });
+    }
+    if (Table* t = table("VareRegister")) {
+        chain(t->onNewRecord, [](Table& tt) {
+            for (const char* n : {"Arbeid", "IBestilling", "ToEnheter", "Egenproduksjon"})
+                tt.field(QString::fromLatin1(n)).setAsBoolean(false);
+            tt.field(QStringLiteral("Variabel")).setAsFloat(0);
+            tt.field(QStringLiteral("Flagg")).setAsInteger(0);
+            tt.field(QStringLiteral("PaaslagProsent")).setAsBoolean(true);
+        });
+    }
+    if (Table* t = table("ButikkTable")) {
+        chain(t->onNewRecord, [this](Table& tt) {
+            tt.field(QStringLiteral("Transnr")).setAsInteger(m_shopTransaction);
+            tt.field(QStringLiteral("Dato")).setAsDateTime(QDateTime::currentDateTime());
+            tt.field(QStringLiteral("Antall")).setAsFloat(1);
+            tt.field(QStringLiteral("INITIALER")).setAsString(f::CurrentUserName());
+            tt.field(QStringLiteral("Avdeling")).setAsInteger(0);
+        });
+        chain(t->beforePost, [](Table& tt) {
+            tt.field(QStringLiteral("Sum"))
+                .setAsFloat(tt.field(QStringLiteral("Antall")).asFloat() * tt.field(QStringLiteral("Pris")).asFloat());
+        });
+    }
+
+    for (const char* name : {"TilbudTable", "OrdreTable", "Fakturatable", "InnkjopTable"}) {
+        if (Table* t = table(name)) {
+            chain(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+            chain(t->onNewRecord, [this](Table& tt) { salesNewRecord(tt); });
+            chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+            chain(t->afterOpen, [](Table& tt) { tt.last(); });
+            attachHolds(*t);
+        }
+    }
+    if (Table* t = table("Fakturatable")) {
+        chain(t->beforeDelete, [](Table&) {
+            f::ShowMessageDialog(QStringLiteral("Kan ikke slette faktura"),
+                                 QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
+                                                "\"Mulihgeter|Merke faktura som feil\"."),
+                                 QString(), int(f::MessageKind::Information));
+            throw storage::Abort();
+        });
+    }
+    if (Table* t = table("KalkulerTable")) {
+        chain(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+        chain(t->onNewRecord, [this](Table& tt) { calculationNewRecord(tt); });
+        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt, true); });
+        attachHolds(*t);
+    }
+    for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable"}) {
+        if (Table* t = table(name)) {
+            const bool order = QLatin1String(name) == QLatin1String("OrdreVareTable");
+            chain(t->onNewRecord, [order](Table& tt) {
+                try {
+                    tt.field(QStringLiteral("Dato")).setAsDateTime(today());
+                } catch (const storage::Error&) {
+                    if (!order)
+                        throw;
+                    errorMessage(QStringLiteral("Feil 993"));
+                }
+            });
+        }
+    }
+    if (Table* t = table("KalkulerVaretable"))
+        chain(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
+    for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable",
+                             "KalkulerVaretable"}) {
+        if (Table* t = table(name)) {
+            const QString n = QString::fromLatin1(name);
+            const bool onCost = n == QLatin1String("InnkjopVareTable") || n == QLatin1String("KalkulerVaretable");
+            for (const char* changed : {"Pris", "Antall", "Rabatt", "Kostpris"}) {
+                Table* line = t;
+                t->setOnFieldChange(QString::fromLatin1(changed), [line, onCost](storage::Field) {
+                    try {
+                        recomputeLine(*line, onCost);
+                    } catch (const storage::Error&) {
+                    }
+                });
+            }
+        }
+    }
+
+    if (Table* t = table("ReiseTable")) {
+        chain(t->beforeInsert, [this](Table& tt) { travelBeforeInsert(tt); });
+        chain(t->onNewRecord, [this](Table& tt) {
+            tt.field(QStringLiteral("REGNR")).setAsFloat(double(m_nextTravel));
+            tt.field(QStringLiteral("UTBETALT")).setAsBoolean(false);
+        });
+        chain(t->beforePost, [this](Table& tt) { travelBeforePost(tt); });
+        attachHolds(*t);
+    }
+}
+
+} // namespace orvika::core::database
