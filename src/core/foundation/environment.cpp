@@ -205,7 +205,7 @@ struct DeleteRules {
     bool ownFilesOnly = false; // system folders: only the real user's own entries
 };
 
-void deleteTree(const QString& folder, dev_t device, const DeleteRules& rules, bool top) {
+void deleteTree(const QString& folder, dev_t device, const DeleteRules& rules) {
     if (g_env.verbose)
         WriteLog(QStringLiteral("Sletter mappen ") + folder);
     const QByteArray nativeFolder = QFile::encodeName(folder);
@@ -227,7 +227,7 @@ void deleteTree(const QString& folder, dev_t device, const DeleteRules& rules, b
             continue;
         if (S_ISDIR(st.st_mode)) {
             const QString sub = folder + name + QLatin1Char('/');
-            deleteTree(sub, device, rules, false);
+            deleteTree(sub, device, rules);
             if (::rmdir(QFile::encodeName(sub).constData()) != 0)
                 WriteLog(QStringLiteral("FEIL: kan ikke slette mappen ") + sub);
             continue;
@@ -239,7 +239,6 @@ void deleteTree(const QString& folder, dev_t device, const DeleteRules& rules, b
             WriteLog(QStringLiteral("FEIL: kan ikke slette filen ") + folder + name);
     }
     ::closedir(dir);
-    (void)top;
 }
 
 void deleteFolderContents(const QString& path, const DeleteRules& rules) {
@@ -252,7 +251,7 @@ void deleteFolderContents(const QString& path, const DeleteRules& rules) {
         !S_ISDIR(st.st_mode))
         return;
     ui().setBusy(true);
-    deleteTree(folder, st.st_dev, rules, true);
+    deleteTree(folder, st.st_dev, rules);
     ui().setBusy(false);
 }
 } // namespace
