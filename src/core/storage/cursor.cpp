@@ -10,6 +10,8 @@ namespace {
 constexpr qint64 kSeekChunk = 1;
 constexpr qint64 kStartChunk = 64;
 constexpr qint64 kMaxChunk = 1024;
+// Range edges remembered for keyset continuation (two per range read).
+constexpr size_t kMaxAnchors = 256;
 const QString kRowid = QStringLiteral("\"_rowid\"");
 } // namespace
 
@@ -24,6 +26,7 @@ void Cursor::setParams(std::vector<SqlParam> params)
     m_atStart = m_atEnd = false;
     m_base.reset();
     m_count.reset();
+    m_anchors.clear();
 }
 
 QString Cursor::sql(Q q) const
@@ -85,6 +88,9 @@ QString Cursor::sql(Q q) const
                + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)));
     case Match:
         return QStringLiteral("SELECT 1 FROM ") + m_q.from + where(kRowid + QStringLiteral(" = ") + P(1));
+    case Range:
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(1)
+               + QStringLiteral(" OFFSET ") + P(2);
     case KeyOf:
         return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from + QStringLiteral(" WHERE ") + kRowid
                + QStringLiteral(" = ") + m_backend.placeholder(1);
@@ -452,6 +458,7 @@ bool Cursor::seekRowid(qint64 id)
 
 bool Cursor::rowWritten(qint64 id, bool wasShown)
 {
+    m_anchors.clear();
     if (!m_loaded)
         resetAtStart();
     const qsizetype oldPos = m_pos;
@@ -531,6 +538,7 @@ bool Cursor::rowWritten(qint64 id, bool wasShown)
 
 void Cursor::rowRemoved(qint64 id)
 {
+    m_anchors.clear();
     auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (m_count && *m_count > 0)
         --*m_count;
@@ -546,6 +554,63 @@ void Cursor::rowRemoved(qint64 id)
         m_pos = qsizetype(m_ids.size()) - 1;
     if (m_ids.empty())
         m_pos = -1;
+}
+
+bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow)
+{
+    if (first < 0 || count <= 0)
+        return false;
+    auto keyset = [&](Q q, Q qNull, const Anchor& a) -> Statement& {
+        const bool null = !a.key.isValid() || a.key.isNull();
+        Statement& st = stmt(null ? qNull : q);
+        int i = bindWhere(st);
+        if (!null)
+            st.bindValue(i++, a.key, m_q.keyType);
+        st.bindInt(i++, a.id);
+        st.bindInt(i, count);
+        return st;
+    };
+    bool backward = false;
+    Statement* st = nullptr;
+    if (const auto above = m_anchors.find(first - 1); first > 0 && above != m_anchors.end()) {
+        st = &keyset(After, AfterNull, above->second);
+    } else if (const auto below = m_anchors.find(first + count); below != m_anchors.end()) {
+        st = &keyset(Before, BeforeNull, below->second);
+        backward = true;
+    } else {
+        st = &stmt(Range);
+        const int i = bindWhere(*st);
+        st->bindInt(i, count);
+        st->bindInt(i + 1, first);
+    }
+    Anchor head, tail;
+    qint64 n = 0;
+    try {
+        st->execute();
+        while (st->next()) {
+            Anchor a{st->columnValue(1, m_q.keyType), st->columnInt(0)};
+            onRow(a.id, *st);
+            if (n++ == 0)
+                head = a;
+            tail = std::move(a);
+        }
+    } catch (...) {
+        st->reset();
+        throw;
+    }
+    st->reset();
+    if (n > 0) {
+        if (m_anchors.size() + 2 > kMaxAnchors)
+            m_anchors.clear();
+        if (backward) {
+            m_anchors[first + count - 1] = std::move(head);
+            m_anchors[first + count - n] = std::move(tail);
+        } else {
+            m_anchors[first] = std::move(head);
+            m_anchors[first + n - 1] = std::move(tail);
+        }
+    }
+    return backward;
 }
 
 std::vector<qint64> Cursor::idsFrom(qsizetype from, qsizetype n) const

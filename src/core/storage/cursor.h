@@ -58,6 +58,14 @@ public:
     bool rowWritten(qint64 id, bool wasShown);
     void rowRemoved(qint64 id);
 
+    // Rows `first` .. `first + count - 1` of the order (0-based), without moving the current
+    // row: each is passed to `onRow` (row data from column 2 on) as it is read. A range next
+    // to one read before continues from that range's edge by key; elsewhere the database
+    // counts its way there by offset. Returns true when the rows came last first (read
+    // backwards from the range below), so the caller can turn them round.
+    using RowSink = std::function<void(qint64 id, const Statement& st)>;
+    bool readRange(qint64 first, qint64 count, const RowSink& onRow);
+
     // Ids of the rows around the current one, for fetching a page of data.
     std::vector<qint64> idsFrom(qsizetype from, qsizetype n) const;
     qsizetype position() const { return m_pos; }
@@ -65,7 +73,7 @@ public:
 
 private:
     enum Q { First, After, AfterNull, From, FromNull, Before, BeforeNull, Last, Nearest, Key,
-             NearestChunk, Count, CountBefore, CountBeforeNull, Match, KeyOf, NQueries };
+             NearestChunk, Count, CountBefore, CountBeforeNull, Match, KeyOf, Range, NQueries };
     Statement& stmt(Q q);
     QString sql(Q q) const;
     int bindWhere(Statement& st);
@@ -93,6 +101,14 @@ private:
     std::optional<qint64> m_count;
     int m_chunkGrowth = 0;
     qint64 m_chunkStart = 8;
+
+    // Key and id of the rows at the edges of ranges read by position, so the next range can
+    // continue from them; forgotten whenever the rows shown change.
+    struct Anchor {
+        QVariant key;
+        qint64 id = 0;
+    };
+    std::map<qint64, Anchor> m_anchors;
 };
 
 } // namespace orvika::core::storage

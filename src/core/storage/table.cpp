@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvika::core::storage {
 
 namespace {
@@ -439,6 +441,45 @@ void Table::readCurrent()
         }
         m_inCalc = false;
     }
+}
+
+std::vector<RowValues> Table::readRows(int firstRow, int count)
+{
+    requireActive();
+    std::vector<RowValues> rows;
+    if (firstRow < 0 || count <= 0)
+        return rows;
+    rows.reserve(size_t(count));
+    const bool backward = m_cursor->readRange(firstRow, count, [&](qint64 id, const Statement& st) {
+        rows.push_back({id, rowFrom(st, 2).values});
+    });
+    if (backward)
+        std::reverse(rows.begin(), rows.end());
+    if (onCalcFields && !m_inCalc)
+        for (RowValues& r : rows)
+            calcRow(r);
+    return rows;
+}
+
+void Table::calcRow(RowValues& row)
+{
+    // The hook works on the record buffer: lend it the row for the call, then put the
+    // current record back as it was, also when the hook throws.
+    std::swap(m_values, row.values);
+    std::swap(m_rowid, row.rowid);
+    m_inCalc = true;
+    auto restore = [&] {
+        m_inCalc = false;
+        std::swap(m_values, row.values);
+        std::swap(m_rowid, row.rowid);
+    };
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void Table::scrolledTo()

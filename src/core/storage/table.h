@@ -28,6 +28,12 @@ struct Bookmark {
     bool operator==(const Bookmark&) const = default;
 };
 
+// One row read by position: its id and its values by field index, calculated fields filled.
+struct RowValues {
+    qint64 rowid = 0;
+    std::vector<QVariant> values;
+};
+
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +75,12 @@ public:
     int recNo(); // 1-based; 0 on an empty table or a new record
     // Reads the rows again (others' changes), staying on the current record if it remains.
     void refresh();
+
+    // Rows `firstRow` .. `firstRow + count - 1` (0-based) of the rows the table shows, in its
+    // order (filter, index, master link), read straight from the database without moving the
+    // current record; fewer past the end. `onCalcFields` runs on each. A range next to the
+    // one read before continues from it by key, so paging through a list stays cheap.
+    std::vector<RowValues> readRows(int firstRow, int count);
 
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark& b); // false when the record is no longer shown
@@ -155,6 +167,7 @@ private:
     void checkBrowseMode();
     void followMasterNow();
     void readCurrent();
+    void calcRow(RowValues& row);
     void clearBuffer();
     void scrolledTo();
     const Row* fetch(qint64 id);

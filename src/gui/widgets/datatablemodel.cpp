@@ -185,8 +185,9 @@ const std::vector<QVariant>* DataTableModel::rowValues(int row, std::vector<QVar
         return nullptr;
     Table* t = table();
     const bool current = t->bookmark().rowid == r->rowid;
-    if (current && (t->state() == Table::State::Edit || t->onCalcFields)) {
-        // The record on screen is the table's: its edit buffer and calculated fields.
+    if (current && t->state() == Table::State::Edit) {
+        // The record being edited shows its edit buffer; other rows come with their
+        // calculated fields from the table.
         buffer.resize(size_t(t->fieldCount()));
         for (int i = 0; i < t->fieldCount(); ++i)
             buffer[size_t(i)] = t->rawValue(i);

@@ -116,6 +116,42 @@ TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest)
     EXPECT_EQ(t.field(QStringLiteral("Navn")).asString(), "Firma 000001");
 }
 
+TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster)
+{
+    addCompany(QStringLiteral("Berg"), 2);
+    addCompany(QStringLiteral("Dal"), 4);
+    addCompany(QStringLiteral("Fjell"), 4);
+    TableDef def = firmaDef();
+    FieldDef kode;
+    kode.name = QStringLiteral("Kode");
+    kode.type = FieldType::String;
+    kode.size = 10;
+    kode.calculated = true;
+    def.fields.push_back(kode);
+    Table t(*m_db, def);
+    t.setDatabaseName(m_alias);
+    t.onCalcFields = [](Table& tt) {
+        tt.field(QStringLiteral("Kode")).setAsString(tt.field(QStringLiteral("Navn")).asString().left(1)
+                                                     + tt.field(QStringLiteral("Nr")).asString());
+    };
+    t.open();
+    DataTableModel m(t.dataSource());
+    m.setColumns({QStringLiteral("Navn"), QStringLiteral("Kode")});
+    EXPECT_EQ(column(m, 1), QStringList({"B2", "D4", "F4"}));
+
+    // A detail linked in code (its definition names no master): the list shows the rows the
+    // table shows, and follows the master's moves.
+    Table& master = openTable();
+    Table detail(*m_db, firmaDef());
+    detail.setDatabaseName(m_alias);
+    detail.setMaster(&master, QStringLiteral("Navn"), QStringLiteral("Navn"));
+    detail.open();
+    DataTableModel dm(detail.dataSource());
+    EXPECT_EQ(column(dm, 0), QStringList({"Berg"}));
+    master.last();
+    EXPECT_EQ(column(dm, 0), QStringList({"Fjell"}));
+}
+
 TEST_F(ModelTest, GridAndTableMoveTogether)
 {
     fillNumbered(500);
