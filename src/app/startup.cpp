@@ -8,13 +8,19 @@
 namespace orvika::app {
 
 namespace {
-// The database dialog is made before the data module it serves; it learns of it afterwards.
+// The main window and the database dialog are made before the data module they serve; they
+// learn of it once it is connected.
+gui::register_::TFirmadialog* g_firmadialog = nullptr;
 gui::settings::TAliasdialog* g_aliasDialog = nullptr;
 } // namespace
 
 std::vector<LongLivedWindow>& StartupWindows() {
     static std::vector<LongLivedWindow> windows = {
-        {QStringLiteral("TFirmadialog"), [] { return new gui::register_::TFirmadialog; }},
+        {QStringLiteral("TFirmadialog"),
+         [] {
+             g_firmadialog = new gui::register_::TFirmadialog;
+             return g_firmadialog;
+         }},
         {QStringLiteral("TAliasdialog"),
          [] {
              g_aliasDialog = new gui::settings::TAliasdialog;
@@ -27,6 +33,8 @@ std::vector<LongLivedWindow>& StartupWindows() {
              if (g_aliasDialog)
                  g_aliasDialog->setDataModule(dataFiler);
              dataFiler->DataFilerCreate(core::foundation::env().arguments);
+             if (g_firmadialog)
+                 g_firmadialog->setDataModule(dataFiler);
              return dataFiler;
          }},
         {QStringLiteral("TReMainForm"), {}},

@@ -1,36 +1,92 @@
 #include "tfirmadialog.h"
 
+#include "tletform.h"
+
+#include "database/datamodule/datamodule.h"
+#include "database/login/aliaschoice.h"
+#include "database/tableops/tableops.h"
 #include "filedb/export/tableexport.h"
 #include "filedb/systemerrortext.h"
 #include "filedb/tdataark.h"
 #include "foundation/dialogs.h"
-#include "foundation/ui.h"
-#include "storage/database.h"
 #include "foundation/environment.h"
+#include "foundation/textfile.h"
+#include "foundation/textutil.h"
+#include "foundation/ui.h"
+#include "register/companyactions.h"
+#include "register/companyfilter.h"
+#include "register/companysearch.h"
+#include "register/safeopen.h"
+#include "settings/keycatalogue.h"
 #include "settings/settings.h"
+#include "storage/database.h"
+#include "storage/error.h"
+#include "storage/table.h"
+#include "widgets/datacheckbox.h"
+#include "widgets/datacombobox.h"
+#include "widgets/datagrid.h"
+#include "widgets/datalineedit.h"
+#include "widgets/datamemo.h"
+#include "widgets/datanavigator.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvika::gui::register_ {
 
 namespace cf = core::foundation;
 namespace cs = core::settings;
+namespace cd = core::database;
+namespace cr = core::register_;
+using core::storage::Table;
+using widgets::DataNavigator;
 
 namespace {
 
-// Items whose function comes with a later part of the window are shown disabled, so the
+// The maker's pages; this program's own addresses.
+constexpr const char* kMakerSite = "https://www.brattoli.no/";
+constexpr const char* kMakerUpdates = "https://www.brattoli.no/oppdateringer/";
+constexpr const char* kMakerDownload = "https://www.brattoli.no/download/vindral.zip";
+
+constexpr int kInnerHeight = 435;
+constexpr int kButtonBarHeight = 41;
+
+// Items whose function comes with a later part of the program are shown disabled, so the
 // menu is complete and nothing pretends to work.
 QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key = QKeySequence()) {
     QAction* a = menu->addAction(text);
     if (!key.isEmpty())
         a->setShortcut(key);
     a->setEnabled(false);
+    return a;
+}
+
+// An item that works: enabled, with its action.
+template <typename F>
+QAction* addWorking(QMenu* menu, const QString& text, F&& f, const QKeySequence& key = QKeySequence()) {
+    QAction* a = addItem(menu, text, key);
+    a->setEnabled(true);
+    QObject::connect(a, &QAction::triggered, menu, std::forward<F>(f));
     return a;
 }
 
@@ -54,20 +110,475 @@ void RavnholtExport(bool allTables) {
     }
 }
 
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon,
+                        const QString& text = QString()) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    if (!text.isEmpty()) {
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else {
+        b->setIcon(parent->style()->standardIcon(icon));
+        b->setIconSize(QSize(20, 20));
+    }
+    return b;
+}
+
+widgets::DataLineEdit* lineEdit(QWidget* parent, const QString& field, bool bold = false) {
+    auto* e = new widgets::DataLineEdit(parent);
+    e->setObjectName(field);
+    e->setDataField(field);
+    if (bold) {
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+    }
+    return e;
+}
+
+widgets::DataCheckBox* checkBox(QWidget* parent, const QString& field, const QString& caption) {
+    auto* c = new widgets::DataCheckBox(caption, parent);
+    c->setObjectName(field);
+    c->setDataField(field);
+    return c;
+}
+
+QString FieldText(Table* t, const char* name) {
+    if (!t || !t->active())
+        return QString();
+    try {
+        if (t->isEmpty() && t->state() == Table::State::Browse)
+            return QString();
+        return t->field(QString::fromLatin1(name)).asString();
+    } catch (const core::storage::Error&) {
+        return QString();
+    }
+}
+
+// Runs a table call of a user action; what the table layer throws goes to the error window.
+template <typename F>
+void Guarded(Table& t, F&& f) {
+    try {
+        f();
+    } catch (const core::storage::Abort&) {
+    } catch (const core::storage::Error& e) {
+        cd::ShowError(e.code(), e.message(), e.detail().isEmpty() ? t.tableName() : e.detail());
+    }
+}
+
 } // namespace
 
 TFirmadialog::TFirmadialog(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Firmadialog"));
     setWindowTitle(QStringLiteral("Firmaer"));
 
-    auto* placeholder = new QLabel(this);
-    placeholder->setObjectName(QStringLiteral("FirmaPanel"));
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("FirmaPanel"));
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    buildButtonBar();
+    outer->addWidget(m_knappPanel);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(2, 2, 2, 2);
+    body->setSpacing(2);
+    buildActionColumn();
+    body->addWidget(m_egenPanel);
+
+    m_splitter = new QSplitter(Qt::Horizontal, panel);
+    m_splitter->setObjectName(QStringLiteral("Splitter"));
+    m_venstrePanel = new QWidget(m_splitter);
+    m_venstrePanel->setObjectName(QStringLiteral("VenstrePanel"));
+    auto* left = new QVBoxLayout(m_venstrePanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(2);
+    m_firmaGrid = new widgets::DataGrid(m_venstrePanel);
+    m_firmaGrid->setObjectName(QStringLiteral("FirmaGrid"));
+    m_firmaGrid->horizontalHeader()->hide();
+    m_firmaGrid->verticalHeader()->hide();
+    m_firmaGrid->setShowGrid(false);
+    m_firmaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_firmaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    left->addWidget(m_firmaGrid, 1);
+    m_speedEdit = new QLineEdit(m_venstrePanel);
+    m_speedEdit->setObjectName(QStringLiteral("SpeedEdit"));
+    {
+        QFont f = m_speedEdit->font();
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+        m_speedEdit->setFont(f);
+        QPalette p = m_speedEdit->palette();
+        p.setColor(QPalette::Base, QColor(0xcc, 0xff, 0xcc));
+        m_speedEdit->setPalette(p);
+    }
+    connect(m_speedEdit, &QLineEdit::textChanged, this, &TFirmadialog::SpeedEditChanged);
+    left->addWidget(m_speedEdit);
+    m_venstrePanel->setMinimumWidth(120);
+
+    buildPages();
+    m_splitter->addWidget(m_venstrePanel);
+    m_splitter->addWidget(m_pages);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({232, 480});
+    body->addWidget(m_splitter, 1);
+    outer->addLayout(body, 1);
+    setCentralWidget(panel);
 
     buildMenus();
     SetupCaptions();
-    resize(760, 435 + menuBar()->sizeHint().height());
+    resize(760, kInnerHeight + menuBar()->sizeHint().height());
+    m_speedEdit->setFocus();
+
+    // The window sees every event of its controls first: keys, double-clicks in the list,
+    // entering the telefax and town edits, the mouse over the telephone edits.
+    qApp->installEventFilter(this);
+}
+
+TFirmadialog::~TFirmadialog() {
+    qApp->removeEventFilter(this);
+}
+
+void TFirmadialog::buildButtonBar() {
+    m_knappPanel = new QWidget(this);
+    m_knappPanel->setObjectName(QStringLiteral("KnappPanel"));
+    m_knappPanel->setFixedHeight(kButtonBarHeight);
+    // A narrow window cuts the bar off at the right rather than refusing to shrink.
+    m_knappPanel->setMinimumWidth(1);
+    m_knappPanel->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(m_knappPanel);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+
+    // Windows of later parts of the program: present, not yet working.
+    auto later = [](QToolButton* b) {
+        b->setEnabled(false);
+        return b;
+    };
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("TaskButton"), QStringLiteral("Vis oppgaveliste"),
+                                    QStyle::SP_FileDialogListView)));
+    m_navigator = new DataNavigator(m_knappPanel);
+    m_navigator->setObjectName(QStringLiteral("FirmaNavigator"));
+    row->addWidget(m_navigator);
+    m_sortBox = new QComboBox(m_knappPanel);
+    m_sortBox->setObjectName(QStringLiteral("SortBox"));
+    m_sortBox->setMinimumWidth(150);
+    connect(m_sortBox, &QComboBox::activated, this, [this](int item) { ChooseSelection(item, false); });
+    row->addWidget(m_sortBox);
+
+    auto* connectButton = toolButton(m_knappPanel, QStringLiteral("DatabaseButton"),
+                                     QStringLiteral("Koble til database"), QStyle::SP_DriveNetIcon);
+    connect(connectButton, &QToolButton::clicked, this, &TFirmadialog::KobleTilDatabaseClick);
+    row->addWidget(connectButton);
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("ListPrintButton"),
+                                    QStringLiteral("Utskrift av firmaliste"), QStyle::SP_FileDialogDetailedView)));
+    auto* search = toolButton(m_knappPanel, QStringLiteral("SearchButton"), QStringLiteral("Let etter ..."),
+                              QStyle::SP_FileDialogContentsView);
+    connect(search, &QToolButton::clicked, this, [this] { Search(true); });
+    row->addWidget(search);
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("LabelButton"), QStringLiteral("Etiketter"),
+                                    QStyle::SP_FileIcon)));
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("CalculatorButton"), QStringLiteral("Kalkulator"),
+                                    QStyle::SP_ComputerIcon)));
+    auto* home = toolButton(m_knappPanel, QStringLiteral("OwnHomePageButton"), QStringLiteral("Hjemmeside internett"),
+                            QStyle::SP_DirHomeIcon);
+    connect(home, &QToolButton::clicked, this, &TFirmadialog::OwnHomePage);
+    row->addWidget(home);
+    auto* intranet = toolButton(m_knappPanel, QStringLiteral("IntranetButton"), QStringLiteral("Intranett"),
+                                QStyle::SP_DirLinkIcon);
+    connect(intranet, &QToolButton::clicked, this, &TFirmadialog::Intranet);
+    row->addWidget(intranet);
+    m_dataFolderButton = toolButton(m_knappPanel, QStringLiteral("DataFolderButton"),
+                                    QStringLiteral("Datamappe. Høyreklikk for å velge plassering."),
+                                    QStyle::SP_DirOpenIcon);
+    m_dataFolderButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_dataFolderButton, &QToolButton::clicked, this, &TFirmadialog::DataFolder);
+    connect(m_dataFolderButton, &QWidget::customContextMenuRequested, this, &TFirmadialog::ChooseDataFolder);
+    row->addWidget(m_dataFolderButton);
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("EmployeeButton"),
+                                    QStringLiteral("Personal informasjon"), QStyle::SP_FileDialogInfoView)));
+    row->addStretch(1);
+}
+
+void TFirmadialog::buildActionColumn() {
+    m_egenPanel = new QWidget(this);
+    m_egenPanel->setObjectName(QStringLiteral("EgenPanel"));
+    m_egenPanel->setFixedWidth(33);
+    auto* col = new QVBoxLayout(m_egenPanel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto add = [this, col](const char* name, const char* hint, QStyle::StandardPixmap icon, bool works) {
+        QToolButton* b = toolButton(m_egenPanel, QString::fromLatin1(name), QString::fromUtf8(hint), icon);
+        b->setEnabled(works);
+        col->addWidget(b);
+        return b;
+    };
+    add("LetterButton", "Skriv et brev ....", QStyle::SP_FileIcon, false);
+    QToolButton* copy = add("CopyButton", "Kopierer adresse til utklippstavlen", QStyle::SP_DialogSaveButton, true);
+    connect(copy, &QToolButton::clicked, this, &TFirmadialog::CopyAddress);
+    add("EnvelopeButton", "Skriv adresse på konvolutt", QStyle::SP_FileDialogDetailedView, false);
+    add("HoursButton", "Timer for firmaet", QStyle::SP_BrowserReload, false);
+    add("PicturesButton", "Bilder av firmaet", QStyle::SP_DesktopIcon, false);
+    add("DocumentsButton", "Dokumenter", QStyle::SP_FileDialogContentsView, false);
+    m_folderButton = add("FolderButton", "Opner standard-mappen til valgt firma", QStyle::SP_DirIcon, true);
+    connect(m_folderButton, &QToolButton::clicked, this, &TFirmadialog::CompanyFolder);
+    m_homePageButton = add("HomePageButton", "Hjemmeside", QStyle::SP_DirHomeIcon, true);
+    connect(m_homePageButton, &QToolButton::clicked, this, &TFirmadialog::CompanyHomePage);
+    m_syncButton = add("SyncButton", "Synkroniserer mappen lokalt", QStyle::SP_BrowserReload, false);
+    m_mailButton = add("MailButton", "Sender e-post", QStyle::SP_ArrowForward, false);
+    m_smsButton = add("SmsButton", "Send tekstmelding (PsWinCom)", QStyle::SP_MessageBoxInformation, false);
+    col->addStretch(1);
+}
+
+void TFirmadialog::buildPages() {
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    m_pages->addTab(buildNavnPage(), QStringLiteral("Navn"));
+    m_pages->addTab(buildKontaktPage(), QStringLiteral("Kontaktliste"));
+    m_pages->addTab(buildKundePage(), QStringLiteral("Kunde"));
+    m_pages->addTab(buildLeverandorPage(), QStringLiteral("Leverandør"));
+    m_pages->addTab(buildNotatPage(), QStringLiteral("Notat"));
+    m_pages->addTab(buildKontobokPage(), QStringLiteral("Kontobok"));
+    connect(m_pages, &QTabWidget::currentChanged, this, &TFirmadialog::PageChanged);
+}
+
+QWidget* TFirmadialog::buildNavnPage() {
+    auto* page = new QWidget;
+    m_navnPage = page;
+    page->setObjectName(QStringLiteral("NavnPage"));
+    page->setMouseTracking(true);
+    auto* g = new QGridLayout(page);
+    m_navn = lineEdit(page, QStringLiteral("Navn"), true);
+    m_kontakt = lineEdit(page, QStringLiteral("Kontakt"));
+    m_telefon = lineEdit(page, QStringLiteral("Telefon"), true);
+    m_mobil = lineEdit(page, QStringLiteral("Mobil"));
+    m_mobil->setToolTip(QStringLiteral("Dobbelklikk for å sende melding"));
+    m_privat = lineEdit(page, QStringLiteral("Privattelefon"));
+    m_telefax = lineEdit(page, QStringLiteral("Telefax"));
+    m_mafButton = new QToolButton(page);
+    m_mafButton->setObjectName(QStringLiteral("MafButton"));
+    m_mafButton->setText(QStringLiteral("M@F"));
+    m_mafButton->setEnabled(false); // the e-mail window comes later
+    m_postadresse = lineEdit(page, QStringLiteral("Postadresse"));
+    m_gateadresse = lineEdit(page, QStringLiteral("Gateadresse"));
+    m_postnr = lineEdit(page, QStringLiteral("Postnr"));
+    m_postnr->setMaximumWidth(70);
+    m_poststed = lineEdit(page, QStringLiteral("Poststed"));
+    m_bransjeLabel = new QLabel(page);
+    m_bransjeLabel->setObjectName(QStringLiteral("BransjeLabel"));
+    m_bransje = new widgets::DataComboBox(page);
+    m_bransje->setObjectName(QStringLiteral("Bransje"));
+    m_bransje->setDataField(QStringLiteral("Bransje"));
+    m_email = lineEdit(page, QStringLiteral("E_Mail"));
+
+    int r = 0;
+    auto label = [page](const QString& text) { return new QLabel(text, page); };
+    g->addWidget(label(QStringLiteral("Navn")), r, 0);
+    g->addWidget(m_navn, r++, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("Kontakt")), r, 0);
+    g->addWidget(m_kontakt, r++, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("Telefon")), r, 0);
+    g->addWidget(m_telefon, r, 1);
+    g->addWidget(label(QStringLiteral("Mobil")), r, 2);
+    g->addWidget(m_mobil, r++, 3);
+    g->addWidget(label(QStringLiteral("privat tlf.")), r, 0);
+    g->addWidget(m_privat, r, 1);
+    g->addWidget(label(QStringLiteral("Telefaks")), r, 2);
+    auto* fax = new QHBoxLayout;
+    fax->addWidget(m_telefax, 1);
+    fax->addWidget(m_mafButton);
+    g->addLayout(fax, r++, 3);
+    const int addressRow = r;
+    g->addWidget(label(QStringLiteral("Adresse")), r, 0);
+    g->addWidget(m_postadresse, r++, 1, 1, 3);
+    g->addWidget(m_gateadresse, r++, 1, 1, 3);
+    auto* town = new QHBoxLayout;
+    town->addWidget(m_postnr);
+    town->addWidget(m_poststed, 1);
+    g->addLayout(town, r++, 1, 1, 3);
+    g->addWidget(m_bransjeLabel, r, 0);
+    g->addWidget(m_bransje, r++, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("e-post")), r, 0);
+    g->addWidget(m_email, r++, 1, 1, 3);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    Q_UNUSED(addressRow);
+
+    m_largePhone = new QLabel(page);
+    m_largePhone->setObjectName(QStringLiteral("LargePhone"));
+    m_largePhone->setAlignment(Qt::AlignCenter);
+    m_largePhone->setAutoFillBackground(true);
+    {
+        QPalette p = m_largePhone->palette();
+        p.setColor(QPalette::Window, QColor(Qt::yellow));
+        p.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+        m_largePhone->setPalette(p);
+        QFont f = m_largePhone->font();
+        f.setBold(true);
+        f.setPointSize(28);
+        m_largePhone->setFont(f);
+    }
+    m_largePhone->setFrameShape(QFrame::Box);
+    m_largePhone->hide();
+    return page;
+}
+
+QWidget* TFirmadialog::buildKontaktPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("KontaktPage"));
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    m_contactNavigator = new DataNavigator(page);
+    m_contactNavigator->setObjectName(QStringLiteral("KontaktNavigator"));
+    top->addWidget(m_contactNavigator);
+    m_contactCompany = new QLabel(page);
+    m_contactCompany->setObjectName(QStringLiteral("KontaktFirma"));
+    QFont f = m_contactCompany->font();
+    f.setBold(true);
+    m_contactCompany->setFont(f);
+    top->addWidget(m_contactCompany, 1);
+    v->addLayout(top);
+    m_contactGrid = new widgets::DataGrid(page);
+    m_contactGrid->setObjectName(QStringLiteral("KontaktGrid"));
+    m_contactGrid->setEditable(true);
+    v->addWidget(m_contactGrid, 1);
+    return page;
+}
+
+QWidget* TFirmadialog::buildKundePage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("KundePage"));
+    auto* g = new QGridLayout(page);
+    m_kunde = checkBox(page, QStringLiteral("Kunde"), QStringLiteral("Kunde"));
+    m_fastkunde = checkBox(page, QStringLiteral("Fastkunde"), QStringLiteral("Fast kunde"));
+    m_mva = checkBox(page, QStringLiteral("Mva"), QStringLiteral("Momspliktig"));
+    m_kreditt = checkBox(page, QStringLiteral("Kreditt"), QStringLiteral("Kredittbegrensning "));
+    m_kredittsum = lineEdit(page, QStringLiteral("Kredittsum"));
+    m_kredittsum->setObjectName(QStringLiteral("Kredittsum"));
+    m_kundeNr = lineEdit(page, QStringLiteral("Nr"));
+    m_kundeNr->setObjectName(QStringLiteral("KundeNr"));
+    auto* next = new QToolButton(page);
+    next->setObjectName(QStringLiteral("NesteKundeNr"));
+    next->setText(QStringLiteral("neste ledige nr."));
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (Table* t = company())
+            cr::NextCustomerNumber(*t);
+    });
+    m_kundeBank = lineEdit(page, QStringLiteral("Bankkonto"));
+    m_kundeBank->setObjectName(QStringLiteral("KundeBankkonto"));
+    int r = 0;
+    g->addWidget(m_kunde, r++, 0, 1, 3);
+    g->addWidget(m_fastkunde, r++, 0, 1, 3);
+    g->addWidget(m_mva, r++, 0, 1, 3);
+    g->addWidget(m_kreditt, r++, 0, 1, 3);
+    g->addWidget(m_kredittsum, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("Nr."), page), r, 0);
+    g->addWidget(m_kundeNr, r, 1);
+    g->addWidget(next, r++, 2);
+    g->addWidget(new QLabel(QStringLiteral("Bankgironummer"), page), r, 0);
+    g->addWidget(m_kundeBank, r++, 1);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(3, 1);
+    return page;
+}
+
+QWidget* TFirmadialog::buildLeverandorPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("LeverandorPage"));
+    auto* g = new QGridLayout(page);
+    m_leverandor = checkBox(page, QStringLiteral("Leverandor"), QStringLiteral("Leverandør"));
+    m_utstyr = checkBox(page, QStringLiteral("Utstyr"), QStringLiteral("Utstyrsleverandør"));
+    m_avtale = checkBox(page, QStringLiteral("Avtale"), QStringLiteral("Rammeavtale"));
+    m_leverandorNr = lineEdit(page, QStringLiteral("Nr"));
+    m_leverandorNr->setObjectName(QStringLiteral("LeverandorNr"));
+    auto* next = new QToolButton(page);
+    next->setObjectName(QStringLiteral("NesteLeverandorNr"));
+    next->setText(QStringLiteral("neste ledige nr."));
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (Table* t = company())
+            cr::NextSupplierNumber(*t);
+    });
+    m_orgNr = lineEdit(page, QStringLiteral("OrgNr"));
+    m_leverandorBank = lineEdit(page, QStringLiteral("Bankkonto"));
+    m_leverandorBank->setObjectName(QStringLiteral("LeverandorBankkonto"));
+    m_nummer = lineEdit(page, QStringLiteral("Nummer"));
+    int r = 0;
+    g->addWidget(m_leverandor, r++, 0, 1, 3);
+    g->addWidget(m_utstyr, r++, 0, 1, 3);
+    g->addWidget(m_avtale, r++, 0, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Nr."), page), r, 0);
+    g->addWidget(m_leverandorNr, r, 1);
+    g->addWidget(next, r++, 2);
+    g->addWidget(new QLabel(QStringLiteral("Org.nr."), page), r, 0);
+    g->addWidget(m_orgNr, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("Bankgironummer"), page), r, 0);
+    g->addWidget(m_leverandorBank, r++, 1);
+    g->addWidget(new QLabel(QStringLiteral("kundenummer"), page), r, 0);
+    g->addWidget(m_nummer, r++, 1);
+    g->setRowStretch(r, 1);
+    g->setColumnStretch(3, 1);
+    return page;
+}
+
+QWidget* TFirmadialog::buildNotatPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("NotatPage"));
+    auto* g = new QGridLayout(page);
+    m_notat = new widgets::DataMemo(page);
+    m_notat->setObjectName(QStringLiteral("Notat"));
+    m_notat->setDataField(QStringLiteral("Notat"));
+    m_firmaBane = lineEdit(page, QStringLiteral("FirmaBane"));
+    auto* choose = new QToolButton(page);
+    choose->setObjectName(QStringLiteral("VelgMappe"));
+    choose->setText(QStringLiteral("..."));
+    connect(choose, &QToolButton::clicked, this, &TFirmadialog::ChooseFolder);
+    m_http = lineEdit(page, QStringLiteral("Http"));
+    g->addWidget(m_notat, 0, 0, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Mappe:"), page), 1, 0);
+    g->addWidget(m_firmaBane, 1, 1);
+    g->addWidget(choose, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("internett"), page), 2, 0);
+    g->addWidget(m_http, 2, 1, 1, 2);
+    g->setRowStretch(0, 1);
+    return page;
+}
+
+QWidget* TFirmadialog::buildKontobokPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("KontobokPage"));
+    auto* v = new QVBoxLayout(page);
+    m_postingNavigator = new DataNavigator(page);
+    m_postingNavigator->setObjectName(QStringLiteral("PosteringNavigator"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_postingNavigator);
+    top->addStretch(1);
+    v->addLayout(top);
+    m_postingGrid = new widgets::DataGrid(page);
+    m_postingGrid->setObjectName(QStringLiteral("PosteringGrid"));
+    m_postingGrid->setEditable(true);
+    v->addWidget(m_postingGrid, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Omsetning"), page));
+    m_omsetning = lineEdit(page, QStringLiteral("Omsetning"));
+    m_omsetning->setDataReadOnly(true);
+    m_omsetning->setReadOnly(true);
+    bottom->addWidget(m_omsetning);
+    auto* saldo = new QToolButton(page);
+    saldo->setObjectName(QStringLiteral("SaldoButton"));
+    saldo->setText(QStringLiteral("saldo"));
+    connect(saldo, &QToolButton::clicked, this, &TFirmadialog::BalanceClick);
+    bottom->addWidget(saldo);
+    m_saldo = lineEdit(page, QStringLiteral("Saldo"));
+    m_saldo->setDataReadOnly(true);
+    m_saldo->setReadOnly(true);
+    bottom->addWidget(m_saldo);
+    bottom->addStretch(1);
+    v->addLayout(bottom);
+    return page;
 }
 
 void TFirmadialog::buildMenus() {
@@ -75,8 +586,8 @@ void TFirmadialog::buildMenus() {
 
     QMenu* fil = bar->addMenu(QStringLiteral("&Fil"));
     addItem(fil, QStringLiteral("&Info"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    addItem(fil, QStringLiteral("&Frisk opp"));
-    addItem(fil, QStringLiteral("Koble til &database"));
+    addWorking(fil, QStringLiteral("&Frisk opp"), [this] { FriskOppClick(); });
+    addWorking(fil, QStringLiteral("Koble til &database"), [this] { KobleTilDatabaseClick(); });
     QMenu* utskrift = fil->addMenu(QStringLiteral("&Utskrift"));
     addItem(utskrift, QStringLiteral("&Adresselapper"));
     addItem(utskrift, QStringLiteral("&Telefonliste"));
@@ -106,82 +617,130 @@ void TFirmadialog::buildMenus() {
          {"Outlook CSV-format", "V-Card (.vcf)", "Lotus Notes CSV (til Firmalisten)",
           "Lotus Notes CSV ( til kontakter )", "TM-Master Office to Vessel *.axv (TmXML)"})
         addItem(import, QString::fromUtf8(text));
-    addItem(fil, QStringLiteral("L&ukk tabell og vent"));
+    addWorking(fil, QStringLiteral("L&ukk tabell og vent"), [this] { LukkTabellClick(); });
     QAction* avslutt = fil->addAction(QStringLiteral("&Avslutt"));
     avslutt->setObjectName(QStringLiteral("Avslutt"));
     connect(avslutt, &QAction::triggered, this, &QWidget::close);
 
     QMenu* rediger = bar->addMenu(QStringLiteral("&Rediger"));
-    addItem(rediger, QStringLiteral("&Ny"), QKeySequence(Qt::Key_F4));
-    addItem(rediger, QStringLiteral("&Rediger"), QKeySequence(Qt::Key_F2));
-    addItem(rediger, QStringLiteral("&Lagre"), QKeySequence(Qt::Key_F3));
-    addItem(rediger, QStringLiteral("&Slett"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    addItem(rediger, QStringLiteral("Kopier adresse til uklippstavle"));
+    m_windowActions << addWorking(rediger, QStringLiteral("&Ny"), [this] { NyClick(); }, QKeySequence(Qt::Key_F4));
+    m_windowActions << addWorking(rediger, QStringLiteral("&Rediger"), [this] { RedigerClick(); },
+                                  QKeySequence(Qt::Key_F2));
+    m_windowActions << addWorking(rediger, QStringLiteral("&Lagre"), [this] { LagreClick(); },
+                                  QKeySequence(Qt::Key_F3));
+    m_windowActions << addWorking(rediger, QStringLiteral("&Slett"), [this] { SlettClick(); },
+                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addWorking(rediger, QStringLiteral("Kopier adresse til uklippstavle"), [this] { CopyAddress(); });
 
     // The keys named in these two captions belong to the window's key handling, not to
     // menu shortcuts.
     QMenu* let = bar->addMenu(QStringLiteral("&Let"));
-    addItem(let, QStringLiteral("&Let etter ..           F7"));
-    addItem(let, QStringLiteral("Finn neste     Alt+F7"));
+    addWorking(let, QStringLiteral("&Let etter ..           F7"), [this] { Search(true); });
+    m_finnNeste = addWorking(let, QStringLiteral("Finn neste     Alt+F7"), [this] { Search(false); });
+    m_finnNeste->setEnabled(false);
+    connect(let, &QMenu::aboutToShow, this, &TFirmadialog::LetMenuShow);
 
     QMenu* vis = bar->addMenu(QStringLiteral("&Vis"));
-    m_visNavigeringspanel = addItem(vis, QStringLiteral("Vis navigeringspanel"));
+    m_visNavigeringspanel = addWorking(vis, QStringLiteral("Vis navigeringspanel"), [this] { ToggleButtonBar(); });
     m_visNavigeringspanel->setCheckable(true);
     m_visNavigeringspanel->setChecked(true);
     QMenu* utvalg = vis->addMenu(QStringLiteral("&Utvalg"));
     m_utvalg = new QActionGroup(this);
     m_utvalg->setExclusive(true);
-    auto radio = [this, utvalg](const QString& text) {
-        QAction* a = addItem(utvalg, text);
+    m_utvalgItems = QList<QAction*>(cr::kSelectionCount, nullptr);
+    auto radio = [this, utvalg](const QString& text, int item) {
+        QAction* a = addWorking(utvalg, text, [this, item] { ChooseSelection(item, true); });
         a->setCheckable(true);
         m_utvalg->addAction(a);
+        m_utvalgItems[item] = a;
         return a;
     };
-    radio(QStringLiteral("&Alle"))->setChecked(true);
-    m_utvalgKunder = radio(QStringLiteral("&Kunder"));
-    m_utvalgLeverandorer = radio(QStringLiteral("&Leverandører"));
-    m_utvalgUtstyr = radio(QStringLiteral("&Utstyr leverandører"));
-    m_utvalgBransje = radio(QStringLiteral("Bransje"));
+    radio(QStringLiteral("&Alle"), cr::kAlle)->setChecked(true);
+    m_utvalgKunder = radio(QStringLiteral("&Kunder"), cr::kKunder);
+    m_utvalgLeverandorer = radio(QStringLiteral("&Leverandører"), cr::kLeverandorer);
+    m_utvalgUtstyr = radio(QStringLiteral("&Utstyr leverandører"), cr::kUtstyr);
+    m_utvalgBransje = radio(QStringLiteral("Bransje"), cr::kBransje);
     utvalg->addSeparator();
-    radio(QStringLiteral("Kredittbegrensning"));
-    radio(QStringLiteral("IKKE kredittbegrensning"));
-    radio(QStringLiteral("Saldo < 0"));
-    radio(QStringLiteral("Saldo >= 0"));
-    m_visAlltidFirmalisten = addItem(vis, QStringLiteral("Vis alltid firmalisten"));
+    radio(QStringLiteral("Kredittbegrensning"), cr::kKreditt);
+    radio(QStringLiteral("IKKE kredittbegrensning"), cr::kIkkeKreditt);
+    radio(QStringLiteral("Saldo < 0"), cr::kSaldoNegativ);
+    radio(QStringLiteral("Saldo >= 0"), cr::kSaldoIkkeNegativ);
+    m_visAlltidFirmalisten = addWorking(vis, QStringLiteral("Vis alltid firmalisten"), [this] { ToggleAlwaysList(); });
     m_visAlltidFirmalisten->setCheckable(true);
     m_visAlltidFirmalisten->setChecked(true);
     connect(vis, &QMenu::aboutToShow, this, &TFirmadialog::VisMenuShow);
 
     QMenu* regnskap = bar->addMenu(QStringLiteral("R&egnskap"));
-    addItem(regnskap, QStringLiteral("Oppdater saldoliste"));
+    addWorking(regnskap, QStringLiteral("Oppdater saldoliste"), [this] { BalanceListClick(); });
     addItem(regnskap, QStringLiteral("Giroblanketter"));
-    addItem(regnskap, QStringLiteral("Registrer innbetaling"));
+    m_registrerInnbetaling =
+        addWorking(regnskap, QStringLiteral("Registrer innbetaling"), [this] { RegisterPaymentClick(); });
+    m_registrerInnbetaling->setEnabled(false);
+    connect(regnskap, &QMenu::aboutToShow, this, &TFirmadialog::RegnskapMenuShow);
 
     QMenu* muligheter = bar->addMenu(QStringLiteral("&Muligheter"));
-    for (const char* text :
-         {"Oppgaveliste", "Gule lapper", "Vis timer for valg firma",
-          "&Send melding til mobiltelefon", "Send e-post", "Send e-post til &alle", "Mappe",
-          "&Dokumentliste", "&Hjemmeside", "Synkroniser"})
+    for (const char* text : {"Oppgaveliste", "Gule lapper", "Vis timer for valg firma",
+                             "&Send melding til mobiltelefon", "Send e-post"})
         addItem(muligheter, QString::fromUtf8(text));
+    addWorking(muligheter, QStringLiteral("Send e-post til &alle"), [this] { MailToAll(); });
+    addWorking(muligheter, QStringLiteral("Mappe"), [this] { CompanyFolder(); });
+    addItem(muligheter, QStringLiteral("&Dokumentliste"));
+    addWorking(muligheter, QStringLiteral("&Hjemmeside"), [this] { CompanyHomePage(); });
+    addItem(muligheter, QStringLiteral("Synkroniser"));
     muligheter->addSeparator();
     addItem(muligheter, QStringLiteral("O&ppsett"));
-    addItem(muligheter, QStringLiteral("Velg datamappe"));
+    addWorking(muligheter, QStringLiteral("Velg datamappe"), [this] { ChooseDataFolder(); });
 
     QMenu* hjelp = bar->addMenu(QStringLiteral("&Hjelp"));
     QAction* om = hjelp->addAction(QStringLiteral("&Om programmet"));
     om->setObjectName(QStringLiteral("OmProgrammet"));
     connect(om, &QAction::triggered, this, &TFirmadialog::OmProgrammetClick);
     hjelp->addSeparator();
-    addItem(hjelp, QStringLiteral("Brattoli på internett"));
-    addItem(hjelp, QStringLiteral("Program oppdateringer på internett"));
-    addItem(hjelp, QStringLiteral("Last ned siste oppdatering av vindral"));
+    addWorking(hjelp, QStringLiteral("Brattoli på internett"), [] { cr::ShellOpen(QString::fromLatin1(kMakerSite)); });
+    addWorking(hjelp, QStringLiteral("Program oppdateringer på internett"),
+               [] { cr::ShellOpen(QString::fromLatin1(kMakerUpdates)); });
+    addWorking(hjelp, QStringLiteral("Last ned siste oppdatering av vindral"),
+               [] { cr::ShellOpen(QString::fromLatin1(kMakerDownload)); });
 }
 
 void TFirmadialog::SetupCaptions() {
-    m_utvalgKunder->setText(cs::ReadString(QStringLiteral("FirmaDef1")));
-    m_utvalgLeverandorer->setText(cs::ReadString(QStringLiteral("FirmaDef2")));
-    m_utvalgUtstyr->setText(cs::ReadString(QStringLiteral("FirmaDef3")));
-    m_utvalgBransje->setText(cs::ReadString(QStringLiteral("FirmaDef4")));
+    const QString def1 = cs::ReadString(QStringLiteral("FirmaDef1"));
+    const QString def2 = cs::ReadString(QStringLiteral("FirmaDef2"));
+    const QString def3 = cs::ReadString(QStringLiteral("FirmaDef3"));
+    const QString def4 = cs::ReadString(QStringLiteral("FirmaDef4"));
+
+    const int item = m_sortBox->currentIndex();
+    m_sortBox->clear();
+    m_sortBox->addItems(cr::SelectionTexts(def1, def2, def3, def4));
+    m_sortBox->setCurrentIndex(item < 0 ? 0 : item);
+
+    m_kunde->setText(def1);
+    m_pages->setTabText(KundePage, def1);
+    m_fastkunde->setText(QStringLiteral("Fast ") + def1);
+    m_utstyr->setText(def3);
+    m_leverandor->setText(def2);
+    m_pages->setTabText(LeverandorPage, def2);
+    m_utvalgKunder->setText(def1);
+    m_utvalgLeverandorer->setText(def2);
+    m_utvalgUtstyr->setText(def3);
+    m_utvalgBransje->setText(def4);
+    m_bransjeLabel->setText(def4);
+
+    const QString industries = cf::StandardTextFile();
+    if (QFileInfo::exists(industries)) {
+        cf::TextFileHandle h;
+        QStringList lines;
+        if (cf::OpenForRead(h, industries) == 0) {
+            QString line;
+            while (!h.atEnd() && cf::ReadLine(h, line) == 0)
+                lines << line;
+            cf::CloseFile(h);
+        }
+        m_bransje->setChoices(lines);
+    }
+
+    m_mailAtFax = cs::MailAtFaxOn(cs::ReadString(QStringLiteral("MailAtFax")));
+    UpdateContentButtons();
 }
 
 QString TFirmadialog::WindowStateExtra() const {
@@ -191,23 +750,430 @@ QString TFirmadialog::WindowStateExtra() const {
     return extra;
 }
 
-void TFirmadialog::VisMenuShow() {
-    m_visNavigeringspanel->setChecked(m_buttonBarShown);
+int TFirmadialog::selection() const { return m_sortBox->currentIndex(); }
+
+Table* TFirmadialog::company() const { return m_firmaTable.data(); }
+Table* TFirmadialog::contacts() const { return m_kontaktTable.data(); }
+Table* TFirmadialog::postings() const { return m_posterTable.data(); }
+
+void TFirmadialog::setDataModule(cd::DataModule* dm) {
+    for (Table* old : {company(), contacts(), postings()})
+        if (old)
+            disconnect(old, &QObject::destroyed, this, nullptr);
+    m_dm = dm;
+    m_firmaTable = dm ? dm->table(QStringLiteral("FirmaTable")) : nullptr;
+    m_kontaktTable = dm ? dm->table(QStringLiteral("KontaktTable")) : nullptr;
+    m_posterTable = dm ? dm->table(QStringLiteral("PosteringTable")) : nullptr;
+    // The data module may go before the window does (at shutdown): the first table that
+    // goes takes the whole binding with it, so no control reads a table that is gone.
+    for (Table* t : {company(), contacts(), postings()})
+        if (t)
+            connect(t, &QObject::destroyed, this, [this] {
+                m_dm = nullptr;
+                m_firmaTable = m_kontaktTable = m_posterTable = nullptr;
+                bindControls();
+            });
+    bindControls();
+    if (m_opened)
+        OpenWindowTables();
 }
 
-void TFirmadialog::OmProgrammetClick() {
-    cf::ShowAbout();
+void TFirmadialog::bindControls() {
+    Table* firma = company();
+    core::storage::DataSource* source = firma ? firma->dataSource() : nullptr;
+    m_navigator->setDataSource(source);
+    m_firmaGrid->setDataSource(source);
+    m_firmaGrid->setColumns({QStringLiteral("Navn")});
+    m_firmaGrid->setColumnWidth(0, 210);
+    m_firmaGrid->horizontalHeader()->setStretchLastSection(true);
+    m_firmaGrid->setRowStyle([](const widgets::DataTableModel::RowRecord& r) {
+        widgets::DataTableModel::RowStyle s;
+        s.bold = r.asBoolean(QStringLiteral("Fastkunde"));
+        if (r.asBoolean(QStringLiteral("Kreditt")))
+            s.color = QColor(Qt::red);
+        return s;
+    });
+    for (auto* e : centralWidget()->findChildren<widgets::DataLineEdit*>())
+        e->setDataSource(source);
+    for (auto* c : centralWidget()->findChildren<widgets::DataCheckBox*>())
+        c->setDataSource(source);
+    m_bransje->setDataSource(source);
+    m_notat->setDataSource(source);
+
+    Table* kontakt = contacts();
+    m_contactNavigator->setDataSource(kontakt ? kontakt->dataSource() : nullptr);
+    m_contactGrid->setDataSource(kontakt ? kontakt->dataSource() : nullptr);
+    Table* poster = postings();
+    m_postingNavigator->setDataSource(poster ? poster->dataSource() : nullptr);
+    m_postingGrid->setDataSource(poster ? poster->dataSource() : nullptr);
+
+    if (source) {
+        connect(source, &core::storage::DataSource::recordChanged, this, &TFirmadialog::CompanyRecordChanged,
+                Qt::UniqueConnection);
+        connect(source, &core::storage::DataSource::stateChanged, this, &TFirmadialog::CompanyRecordChanged,
+                Qt::UniqueConnection);
+        connect(source, &core::storage::DataSource::dataChanged, this, &TFirmadialog::CompanyRecordChanged,
+                Qt::UniqueConnection);
+    }
+    CompanyRecordChanged();
+}
+
+void TFirmadialog::OpenWindowTables() {
+    Table* firma = company();
+    if (!firma)
+        return;
+    if (firma->active()) {
+        m_tablesOpenedHere = false;
+    } else {
+        m_tablesOpenedHere = true;
+        for (Table* t : {firma, contacts(), postings()})
+            if (t && !t->active())
+                cd::OpenTable(*t);
+    }
+    m_mailAtFax = cs::MailAtFaxOn(cs::ReadString(QStringLiteral("MailAtFax")));
+    CompanyRecordChanged();
+}
+
+void TFirmadialog::CompanyRecordChanged() {
+    m_contactCompany->setText(FieldText(company(), "Navn"));
+    UpdateContentButtons();
+    if (m_pages->currentIndex() == KontobokPage)
+        SelectPostings();
+}
+
+void TFirmadialog::UpdateContentButtons() {
+    Table* t = company();
+    m_mailButton->setVisible(!FieldText(t, "E_Mail").isEmpty());
+    m_smsButton->setVisible(!FieldText(t, "Mobil").isEmpty());
+    m_homePageButton->setVisible(!FieldText(t, "Http").isEmpty());
+    const bool folder = !FieldText(t, "FirmaBane").isEmpty();
+    m_syncButton->setVisible(folder);
+    m_folderButton->setVisible(folder);
+    m_mafButton->setVisible(m_mailAtFax && !FieldText(t, "Telefax").isEmpty());
+}
+
+void TFirmadialog::VisMenuShow() { m_visNavigeringspanel->setChecked(m_buttonBarShown); }
+
+void TFirmadialog::LetMenuShow() { m_finnNeste->setEnabled(!m_searchText.isEmpty()); }
+
+void TFirmadialog::RegnskapMenuShow() {
+    Table* p = postings();
+    m_registrerInnbetaling->setEnabled(m_pages->currentIndex() == KontobokPage && p && cr::CanRegisterPayment(*p));
+}
+
+void TFirmadialog::OmProgrammetClick() { cf::ShowAbout(); }
+
+void TFirmadialog::NyClick() {
+    Table* t = company();
+    if (!t)
+        return;
+    if (cd::InsertRecord(*t)) {
+        m_pages->setCurrentIndex(NavnPage);
+        m_navn->setFocus();
+    }
+}
+
+void TFirmadialog::RedigerClick() {
+    if (Table* t = company())
+        cd::EditRecord(*t);
+}
+
+void TFirmadialog::LagreClick() {
+    if (Table* t = company())
+        cd::PostRecord(*t);
+}
+
+void TFirmadialog::SlettClick() {
+    Table* t = company();
+    if (t && t->active() && !t->isEmpty())
+        cd::DeleteCurrent(*t);
+}
+
+void TFirmadialog::FriskOppClick() {
+    if (Table* t = company()) {
+        cd::ReopenTable(*t);
+        SelectPostings();
+    }
+}
+
+void TFirmadialog::KobleTilDatabaseClick() {
+    Table* t = company();
+    if (!t)
+        return;
+    if (cd::ReconnectTable(*t))
+        SelectPostings();
+    cd::SetIndex(*t, QStringLiteral("Navn"));
+}
+
+void TFirmadialog::LukkTabellClick() {
+    if (Table* t = company())
+        cd::LockTable(*t);
+}
+
+void TFirmadialog::Search(bool withDialog) {
+    Table* t = company();
+    cr::SearchStart start = cr::SearchStart::Next;
+    if (withDialog) {
+        m_searchChoice = TLetForm::Execute(this, m_searchText);
+        if (m_searchChoice == TLetForm::Avbryt)
+            return;
+        start = m_searchChoice == TLetForm::FinnForste ? cr::SearchStart::First : cr::SearchStart::Next;
+    }
+    if (t)
+        cr::FindCompany(*t, m_searchText, start);
+}
+
+void TFirmadialog::ChooseSelection(int item, bool fromMenu) {
+    Table* t = company();
+    if (fromMenu) {
+        // The menu moves the box without running the box's own action.
+        if (QAction* a = m_utvalgItems.value(item))
+            a->setChecked(true);
+        m_sortBox->setCurrentIndex(item);
+    }
+    if (t)
+        cr::ApplySelection(*t, item);
+    m_firmaGrid->setFocus();
+}
+
+void TFirmadialog::ToggleButtonBar() {
+    m_buttonBarShown = !m_buttonBarShown;
+    m_knappPanel->setVisible(m_buttonBarShown);
+    m_visNavigeringspanel->setChecked(m_buttonBarShown);
+    resize(width(), menuBar()->sizeHint().height() + kInnerHeight - (m_buttonBarShown ? 0 : kButtonBarHeight));
+}
+
+void TFirmadialog::ToggleAlwaysList() {
+    // The action has already toggled its own check mark.
+    ShowListPanel();
+}
+
+void TFirmadialog::ShowListPanel() {
+    const bool show = m_visAlltidFirmalisten->isChecked() || m_pages->currentIndex() == NavnPage;
+    m_venstrePanel->setVisible(show);
+    m_egenPanel->setVisible(show);
+}
+
+void TFirmadialog::SwitchPages() {
+    if (m_pages->currentIndex() == NavnPage) {
+        const bool customer = FieldText(company(), "Kunde") == QLatin1String("True");
+        m_pages->setCurrentIndex(customer ? KundePage : LeverandorPage);
+    } else {
+        m_pages->setCurrentIndex(NavnPage);
+    }
+}
+
+void TFirmadialog::PageChanged() {
+    if (m_pages->currentIndex() == KontobokPage)
+        SelectPostings();
+    ShowListPanel();
+    HideLargePhone();
+}
+
+void TFirmadialog::SelectPostings() {
+    Table* firma = company();
+    Table* poster = postings();
+    if (firma && poster && firma->active())
+        cr::SelectPostings(*poster, *firma);
+}
+
+void TFirmadialog::SpeedEditChanged(const QString& text) {
+    Table* t = company();
+    if (!t || !t->active())
+        return;
+    Guarded(*t, [&] {
+        if (!t->isEmpty())
+            t->findNearest(text);
+    });
+}
+
+void TFirmadialog::CopyAddress() {
+    Table* t = company();
+    if (t && t->active() && !t->isEmpty())
+        Guarded(*t, [&] { cf::ui().setClipboardText(cr::AddressText(*t)); });
+}
+
+void TFirmadialog::CompanyFolder() {
+    if (Table* t = company())
+        cr::OpenCompanyFolder(*t);
+}
+
+void TFirmadialog::ChooseFolder() {
+    if (Table* t = company())
+        cr::ChooseCompanyFolder(*t);
+}
+
+void TFirmadialog::CompanyHomePage() { cr::ShellOpen(FieldText(company(), "Http")); }
+
+void TFirmadialog::BalanceClick() {
+    Table* firma = company();
+    Table* poster = postings();
+    if (firma && poster)
+        cr::UpdateBalance(*firma, *poster);
+}
+
+void TFirmadialog::BalanceListClick() {
+    Table* firma = company();
+    Table* poster = postings();
+    if (!firma || !poster || !firma->active())
+        return;
+    cr::UpdateBalanceList(*firma, *poster);
+    m_pages->setCurrentIndex(KontobokPage);
+}
+
+void TFirmadialog::RegisterPaymentClick() {
+    if (Table* p = postings())
+        cr::RegisterPayment(*p);
+}
+
+void TFirmadialog::MailToAll() {
+    Table* t = company();
+    if (!t || !t->active())
+        return;
+    QString text;
+    Guarded(*t, [&] { text = cr::MailToAllText(*t); });
+    if (!text.isEmpty())
+        cf::ui().openUrl(QUrl(text));
+}
+
+void TFirmadialog::OwnHomePage() { cr::ShellOpen(cs::ReadString(QStringLiteral("HTML_HomePage"))); }
+
+void TFirmadialog::Intranet() {
+    cr::ShellOpenLocal(cf::brattolipath(QStringLiteral("intranett")) + cs::ReadString(QStringLiteral("intranettfil")));
+}
+
+void TFirmadialog::DataFolder() { cr::ShellOpenLocal(cs::ReadString(QStringLiteral("MineDokumenter"))); }
+
+void TFirmadialog::ChooseDataFolder() {
+    const QString chosen = cf::BrowseFolder(cs::ReadString(QStringLiteral("MineDokumenter")));
+    if (!chosen.isEmpty()) {
+        cs::WriteString(QStringLiteral("MineDokumenter"), chosen);
+        cs::FlushSettings();
+    }
+}
+
+void TFirmadialog::TelefaxEntered() {
+    Table* t = company();
+    if (!t || (t->state() != Table::State::Edit && t->state() != Table::State::Insert))
+        return;
+    if (auto fax = cr::FaxFromTelephone(FieldText(t, "Telefon"), FieldText(t, "Telefax")))
+        Guarded(*t, [&] { t->field(QStringLiteral("Telefax")).setAsString(*fax); });
+}
+
+void TFirmadialog::PoststedEntered() {
+    Table* t = company();
+    if (!t || (t->state() != Table::State::Edit && t->state() != Table::State::Insert))
+        return;
+    const QString code = FieldText(t, "Postnr");
+    if (!FieldText(t, "Poststed").isEmpty() || code.isEmpty())
+        return;
+    bool ok = false;
+    const QString town = cr::TownForPostalCode(code, &ok);
+    if (!ok) {
+        cd::ShowError(0, QStringLiteral("'") + code + QStringLiteral("' er ikke en gyldig heltallsverdi"),
+                      QStringLiteral("Postnr"));
+        return;
+    }
+    if (!town.isEmpty())
+        Guarded(*t, [&] { t->field(QStringLiteral("Poststed")).setAsString(town); });
+}
+
+void TFirmadialog::ShowLargePhone(const QString& number) {
+    if (number.isEmpty())
+        return;
+    // Over the address block: from the postal address to the postal town.
+    const QRect top = m_postadresse->geometry();
+    const QRect bottom = m_poststed->geometry();
+    m_largePhone->setGeometry(QRect(top.topLeft(), QPoint(top.right(), bottom.bottom())).adjusted(0, -2, 0, 2));
+    m_largePhone->setText(cf::PhoneText(number));
+    m_largePhone->raise();
+    m_largePhone->show();
+}
+
+void TFirmadialog::HideLargePhone() { m_largePhone->hide(); }
+
+bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != this)
+            break;
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int key = k->key();
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        // A control that keeps a shortcut key for itself (Ctrl+Del in an edit) still gives
+        // it to the menu first.
+        const QKeySequence pressed(QKeyCombination(mods, Qt::Key(key)));
+        for (QAction* a : m_windowActions) {
+            if (a->isEnabled() && a->shortcut() == pressed) {
+                a->trigger();
+                return true;
+            }
+        }
+        if (Table* t = company()) {
+            if (cd::HandleTableKey(*t, key, mods))
+                return true;
+        }
+        if (key == Qt::Key_F7 && (mods == Qt::NoModifier || mods == Qt::AltModifier)) {
+            Search(mods == Qt::NoModifier);
+            return true;
+        }
+        if (watched == m_firmaGrid && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            SwitchPages();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_firmaGrid->viewport()) {
+            SwitchPages();
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == m_telefax)
+            TelefaxEntered();
+        else if (watched == m_poststed)
+            PoststedEntered();
+        break;
+    case QEvent::Enter:
+        if (watched == m_telefon || watched == m_mobil || watched == m_privat || watched == m_telefax)
+            ShowLargePhone(static_cast<QLineEdit*>(watched)->text());
+        break;
+    case QEvent::MouseMove:
+        // The page itself or one of its captions: the mouse is outside the edits.
+        if (m_largePhone->isVisible() && watched != m_largePhone &&
+            (watched == m_navnPage || (qobject_cast<QLabel*>(watched) && m_navnPage->isAncestorOf(static_cast<QWidget*>(watched)))))
+            HideLargePhone();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFirmadialog::showEvent(QShowEvent* event) {
     if (!m_stateRestored) {
         m_stateRestored = true;
         RestoreState();
+        m_opened = true;
+        OpenWindowTables();
+        m_speedEdit->setFocus();
     }
     QMainWindow::showEvent(event);
 }
 
 void TFirmadialog::closeEvent(QCloseEvent* event) {
+    if (Table* p = postings()) {
+        if (p->active())
+            Guarded(*p, [&] { p->setFiltered(false); });
+    }
+    if (m_tablesOpenedHere) {
+        for (Table* t : {company(), contacts()})
+            if (t)
+                cd::CloseTable(*t);
+        m_tablesOpenedHere = false;
+    }
     SaveState();
     QMainWindow::closeEvent(event);
 }
@@ -226,6 +1192,8 @@ void TFirmadialog::RestoreState() {
         m_buttonBarShown = extra.at(0) == QLatin1Char('J');
     if (extra.size() >= 2)
         m_visAlltidFirmalisten->setChecked(extra.at(1) == QLatin1Char('J'));
+    m_knappPanel->setVisible(m_buttonBarShown);
+    ShowListPanel();
 }
 
 void TFirmadialog::SaveState() {

@@ -22,8 +22,8 @@ struct ButtonFace {
 
 // The hints the register's windows show.
 constexpr ButtonFace kFaces[DataNavigator::ButtonCount] = {
-    {"\u23EE", "Første", "first"},   {"\u25C0", "Forrige", "prior"},  {"\u25B6", "Neste", "next"},
-    {"\u23ED", "Siste", "last"},     {"+", "Ny", "insert"},           {"\u2212", "Slett", "delete"},
+    {"|\u25C0", "Første", "first"},   {"\u25C0", "Forrige", "prior"},  {"\u25B6", "Neste", "next"},
+    {"\u25B6|", "Siste", "last"},     {"+", "Ny", "insert"},           {"\u2212", "Slett", "delete"},
     {"\u25B2", "Rediger", "edit"},   {"\u2714", "Lagre", "post"},     {"\u2716", "Avbryt", "cancel"},
     {"\u21BB", "Oppdater data", "refresh"},
 };
