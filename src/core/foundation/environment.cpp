@@ -386,9 +386,17 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
     g_env.etcFolder = withSlash(QFileInfo(g_env.settingsFilePath).absolutePath());
 
     // 3-4.
+    const bool newSettingsFile = !QFileInfo::exists(g_env.settingsFilePath);
     Store().resetSection();
     Store().open(g_env.settingsFilePath);
     SetFolderPath(QStringLiteral("etc"), g_env.etcFolder);
+    if (newSettingsFile) {
+        // A new installation gets the four company categories the settings dialog's
+        // "Standard" buttons give, so the main window's pages have their captions at once.
+        const char* const standard[] = {"Kunde", "Leverandør", "Utstyrsleverandør", "Bransje"};
+        for (int i = 0; i < 4; ++i)
+            WriteString(QStringLiteral("FirmaDef%1").arg(i + 1), QString::fromUtf8(standard[i]));
+    }
 
     // 5.
     if (!QFileInfo(maker + QStringLiteral("data")).isDir() || g_env.install)

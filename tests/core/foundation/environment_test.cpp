@@ -247,3 +247,18 @@ TEST(Environment, StartProgramUpdateLaunchesTheUpdaterWithTheProgramPath) {
                                          QStringLiteral("/oppdater ") + p.programPath());
     EXPECT_EQ(ui.quitRequests, 1);
 }
+
+TEST(Environment, ANewSettingsFileGetsTheStandardCompanyCategoriesAndAnOldOneKeepsItsOwn) {
+    {
+        TempProfile fresh;
+        EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef1")), QStringLiteral("Kunde"));
+        EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef2")), QStringLiteral("Leverandør"));
+        EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef3")), QStringLiteral("Utstyrsleverandør"));
+        EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef4")), QStringLiteral("Bransje"));
+    }
+    TempProfile old({}, false);
+    old.writeMainSettings(QStringLiteral("[STANDARD]\nFirmaDef2=Grossist\n"));
+    old.start();
+    EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef1")), QString());
+    EXPECT_EQ(s::ReadString(QStringLiteral("FirmaDef2")), QStringLiteral("Grossist"));
+}
