@@ -13,7 +13,7 @@ void LogLoginLine();
 
 int LogErrorCount();
 int LogWarningCount();
-// Part 6.1 counts its own failures as errors without a log line of their own.
+// The file database counts its own failures as errors without a log line of their own.
 void AddLogError();
 // Writes the lines held back until the log file path was known.
 void FlushEarlyLogLines();
