@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "filedb/export/tableexport.h"
-#include "filedb/systemerrortext.h"
+#include "foundation/systemerrors.h"
 #include "filedb/tdataark.h"
 #include "foundation/environment.h"
 #include "settings/settings.h"
@@ -61,7 +61,7 @@ int filedbExport(const QStringList& args) {
             code = done ? 0 : 1;
         }
     } catch (const orvika::core::filedb::InOutError& e) {
-        err << QStringLiteral("Eksporten stoppet: ") << orvika::core::filedb::SystemErrorText(e.code()) << '\n';
+        err << QStringLiteral("Eksporten stoppet: ") << orvika::core::foundation::SystemErrorText(e.code()) << '\n';
         code = 1;
     } catch (const orvika::core::storage::Error& e) {
         err << e.message() << ' ' << e.detail() << '\n';

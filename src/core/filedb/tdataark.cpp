@@ -4,7 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/textfile.h"
 #include "settings/settings.h"
-#include "systemerrortext.h"
+#include "foundation/systemerrors.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -109,7 +109,7 @@ void tDataArk::taskLine(int number, const QString& task) {
         return;
     }
     fnd::WriteLog(kPrefix + QStringLiteral("ERROR ") + Num(m_lastError) + QLatin1Char(' ') +
-                  SystemErrorText(m_lastError) + QStringLiteral(" FILENAME:") + m_fileName +
+                  fnd::SystemErrorText(m_lastError) + QStringLiteral(" FILENAME:") + m_fileName +
                   QStringLiteral(" TASK:") + task + QStringLiteral(" CODE POSITION:") + Num(number));
 }
 
@@ -344,7 +344,7 @@ void tDataArk::openFile(const QString& fileName, bool allowCreate) {
             m_lastError = code;
             fnd::AddLogError();
             fnd::WriteLog(kPrefix + QStringLiteral("ERROR opening file. System reported error: ") + Num(code) +
-                          QLatin1Char(' ') + SystemErrorText(code));
+                          QLatin1Char(' ') + fnd::SystemErrorText(code));
             if (code != 5) {
                 taskLine(6, QStringLiteral("open database"));
                 return;
@@ -355,7 +355,7 @@ void tDataArk::openFile(const QString& fileName, bool allowCreate) {
                 m_lastError = retry;
                 fnd::AddLogError();
                 fnd::WriteLog(kPrefix + QStringLiteral("retry opening file ERROR:") + Num(retry) +
-                              QLatin1Char(' ') + SystemErrorText(retry));
+                              QLatin1Char(' ') + fnd::SystemErrorText(retry));
                 taskLine(6, QStringLiteral("open database"));
                 return;
             }

@@ -91,6 +91,11 @@ QString UnscramblePassword(const QString& text) {
     return out;
 }
 
+bool IsScrambledPassword(const QString& text) {
+    return text.size() >= 2 && text.front() == QChar(kScrambleLead) &&
+           text.back() == QChar(kScrambleTrail);
+}
+
 QString ChangeExtension(const QString& name, const QString& extension) {
     const int dot = name.indexOf(QLatin1Char('.'));
     if (dot < 0)

@@ -20,6 +20,8 @@ QByteArray CapitaliseFirst(const QByteArray& text);
 // Kept only to read old settings values; nothing new is written with it.
 QString ScramblePassword(const QString& text);
 QString UnscramblePassword(const QString& text);
+// True when the text carries the two markers of the scrambled form.
+bool IsScrambledPassword(const QString& text);
 QString ChangeExtension(const QString& name, const QString& extension);
 QString TrimSpaces(const QString& text);
 QString TrimRight(const QString& text);

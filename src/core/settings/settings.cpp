@@ -10,12 +10,6 @@ namespace orvika::core::settings {
 
 namespace {
 const QString kKeyringPrefix = QStringLiteral("keyring:");
-constexpr char16_t kScrambleLead = 0x00AB;
-constexpr char16_t kScrambleTrail = 0x00BB;
-
-bool looksScrambled(const QString& v) {
-    return v.size() >= 2 && v.front() == QChar(kScrambleLead) && v.back() == QChar(kScrambleTrail);
-}
 } // namespace
 
 SettingsStore& Store() {
@@ -80,7 +74,7 @@ QString SettingsStore::readSecret(const QString& section, const QString& key) {
     if (raw.isEmpty())
         return QString();
     // An old file: clear text or the scrambled form. Read it, and move it at the next save.
-    const QString value = looksScrambled(raw) ? foundation::UnscramblePassword(raw) : raw;
+    const QString value = foundation::IsScrambledPassword(raw) ? foundation::UnscramblePassword(raw) : raw;
     m_pending.push_back({section, key, value});
     return value;
 }

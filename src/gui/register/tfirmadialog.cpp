@@ -6,7 +6,7 @@
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
 #include "filedb/export/tableexport.h"
-#include "filedb/systemerrortext.h"
+#include "foundation/systemerrors.h"
 #include "filedb/tdataark.h"
 #include "foundation/dialogs.h"
 #include "foundation/environment.h"
@@ -106,7 +106,7 @@ void RavnholtExport(bool allTables) {
         else
             fdb::ExportRavnholtDatabase(*db, fdb::kCurrentAlias);
     } catch (const fdb::InOutError& e) {
-        cf::ui().messageBox(QStringLiteral("FEIL"), fdb::SystemErrorText(e.code()));
+        cf::ui().messageBox(QStringLiteral("FEIL"), orvika::core::foundation::SystemErrorText(e.code()));
     }
 }
 

@@ -1,6 +1,6 @@
-#include "systemerrortext.h"
+#include "systemerrors.h"
 
-namespace orvika::core::filedb {
+namespace orvika::core::foundation {
 
 QString SystemErrorText(int code) {
     switch (code) {
@@ -144,4 +144,4 @@ QString SystemErrorText(int code) {
     }
 }
 
-} // namespace orvika::core::filedb
+} // namespace orvika::core::foundation
