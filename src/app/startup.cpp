@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "database/datafiler/tdatafiler.h"
+#include "foundation/actionregistry.h"
 #include "foundation/environment.h"
 #include "register/tfirmadialog.h"
 #include "settings/taliasdialog.h"
@@ -49,7 +50,15 @@ std::vector<LongLivedWindow>& StartupWindows() {
     return windows;
 }
 
+void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry& registry) {
+    // One line per gui subsystem that adds actions, each from its own folder's
+    // "<subsystem>/<subsystem>actions.h", e.g. gui::printing::RegisterActions(registry);
+}
+
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {
+    // The main window reads the registry when it is made, so it is filled first.
+    gui::foundation::MainWindowActions().clear();
+    RegisterMainWindowActions(gui::foundation::MainWindowActions());
     std::vector<std::unique_ptr<QObject>> made;
     for (const auto& w : StartupWindows())
         if (w.create)

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace orvika::gui::foundation {
+class ActionRegistry;
+}
+
 namespace orvika::app {
 
 struct LongLivedWindow {
@@ -18,6 +22,10 @@ struct LongLivedWindow {
 
 // In creation order. The first is the main window.
 std::vector<LongLivedWindow>& StartupWindows();
+
+// The main window's actions that other windows contribute: each gui subsystem with such
+// actions has its registration function called here, before the main window is made.
+void RegisterMainWindowActions(gui::foundation::ActionRegistry& registry);
 
 // Creates them in order; the created objects are owned by the caller's list (destroyed in
 // reverse). Creating the data module logs in and connects, which may end the program.

@@ -170,7 +170,7 @@ void Guarded(Table& t, F&& f) {
 
 } // namespace
 
-TFirmadialog::TFirmadialog(QWidget* parent) : QMainWindow(parent) {
+TFirmadialog::TFirmadialog(QWidget* parent, const foundation::ActionRegistry& actions) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Firmadialog"));
     setWindowTitle(QStringLiteral("Firmaer"));
 
@@ -229,6 +229,7 @@ TFirmadialog::TFirmadialog(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(panel);
 
     buildMenus();
+    ApplyActionRegistry(actions);
     SetupCaptions();
     resize(760, kInnerHeight + menuBar()->sizeHint().height());
     m_speedEdit->setFocus();
@@ -752,6 +753,132 @@ QString TFirmadialog::WindowStateExtra() const {
 
 int TFirmadialog::selection() const { return m_sortBox->currentIndex(); }
 
+namespace {
+
+// Every item of a menu and its submenus with its caption path.
+void collectItems(QMenu* menu, const QString& path, std::vector<std::pair<QAction*, QString>>& out,
+                  std::vector<std::pair<QMenu*, QString>>& menus) {
+    menus.emplace_back(menu, path);
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString here = path + QLatin1Char('/') + foundation::CaptionPathElement(a->text());
+        if (QMenu* sub = a->menu())
+            collectItems(sub, here, out, menus);
+        else
+            out.emplace_back(a, here);
+    }
+}
+
+} // namespace
+
+void TFirmadialog::ApplyActionRegistry(const foundation::ActionRegistry& actions) {
+    m_contributions = actions.contributions();
+    if (m_contributions.empty())
+        return;
+    std::vector<std::pair<QAction*, QString>> items;
+    std::vector<std::pair<QMenu*, QString>> menus;
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* m = top->menu())
+            collectItems(m, foundation::CaptionPathElement(top->text()), items, menus);
+
+    std::vector<bool> placed(m_contributions.size(), false);
+    auto wire = [this](QAction* a, std::size_t i) {
+        const foundation::ActionContribution& c = m_contributions[i];
+        // The registered action replaces what the window did with the item.
+        disconnect(a, &QAction::triggered, nullptr, nullptr);
+        connect(a, &QAction::triggered, this, [this, i] { RunRegistered(m_contributions[i], nullptr); });
+        if (!c.shortcut.isEmpty())
+            a->setShortcut(c.shortcut);
+        if (!a->shortcut().isEmpty() && !m_windowActions.contains(a))
+            m_windowActions << a;
+        m_registered.push_back({i, a, nullptr});
+    };
+    // Last registered wins, as the registry's own look-up does.
+    for (const auto& [a, path] : items) {
+        for (std::size_t i = m_contributions.size(); i-- > 0;) {
+            const QString& key = m_contributions[i].menuItem;
+            if (!key.isEmpty() && (key == a->objectName() || key == path)) {
+                wire(a, i);
+                placed[i] = true;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < m_contributions.size(); ++i) {
+        const foundation::ActionContribution& c = m_contributions[i];
+        if (!placed[i] && !c.caption.isEmpty() && !c.menu.isEmpty()) {
+            for (const auto& [m, path] : menus) {
+                if (m->objectName() == c.menu || path == c.menu) {
+                    QAction* a = m->addAction(c.caption);
+                    a->setObjectName(c.menuItem);
+                    wire(a, i);
+                    break;
+                }
+            }
+        }
+        if (!c.button.isEmpty()) {
+            if (auto* b = findChild<QToolButton*>(c.button)) {
+                disconnect(b, &QToolButton::clicked, nullptr, nullptr);
+                connect(b, &QToolButton::clicked, this, [this, i, b] { RunRegistered(m_contributions[i], b); });
+                m_registered.push_back({i, nullptr, b});
+            }
+        }
+        if (!c.control.isEmpty()) {
+            if (auto* w = findChild<QWidget*>(c.control))
+                m_controlActions.push_back({i, w, c.controlEvent});
+        }
+    }
+    for (const auto& [m, path] : menus)
+        connect(m, &QMenu::aboutToShow, this, &TFirmadialog::UpdateRegisteredActions);
+    UpdateRegisteredActions();
+}
+
+foundation::ActionContext TFirmadialog::ActionContextFor(QWidget* control) const {
+    foundation::ActionContext c;
+    c.parent = const_cast<TFirmadialog*>(this);
+    c.dataModule = m_dm;
+    c.company = company();
+    if (QWidget* page = m_pages ? m_pages->currentWidget() : nullptr)
+        c.page = page->objectName();
+    c.selection = m_sortBox ? m_sortBox->currentIndex() : 0;
+    c.selectionText = m_sortBox ? m_sortBox->currentText() : QString();
+    c.control = control;
+    c.refreshCaptions = [w = const_cast<TFirmadialog*>(this)] { w->SetupCaptions(); };
+    return c;
+}
+
+void TFirmadialog::UpdateRegisteredActions() {
+    if (m_registered.empty())
+        return;
+    const foundation::ActionContext context = ActionContextFor(nullptr);
+    for (const RegisteredAction& r : m_registered) {
+        bool on = false;
+        try {
+            on = foundation::IsActionEnabled(m_contributions[r.contribution], context);
+        } catch (const core::storage::Error&) {
+            // A rule that cannot read its table leaves the action off.
+        }
+        if (r.action)
+            r.action->setEnabled(on);
+        if (r.button)
+            r.button->setEnabled(on);
+    }
+}
+
+void TFirmadialog::RunRegistered(const foundation::ActionContribution& c, QWidget* control) {
+    const foundation::ActionContext context = ActionContextFor(control);
+    try {
+        if (!foundation::IsActionEnabled(c, context))
+            return;
+        c.trigger(context);
+    } catch (const core::storage::Abort&) {
+    } catch (const core::storage::Error& e) {
+        cd::ShowError(e.code(), e.message(), e.detail());
+    }
+    UpdateRegisteredActions();
+}
+
 Table* TFirmadialog::company() const { return m_firmaTable.data(); }
 Table* TFirmadialog::contacts() const { return m_kontaktTable.data(); }
 Table* TFirmadialog::postings() const { return m_posterTable.data(); }
@@ -837,6 +964,7 @@ void TFirmadialog::OpenWindowTables() {
 void TFirmadialog::CompanyRecordChanged() {
     m_contactCompany->setText(FieldText(company(), "Navn"));
     UpdateContentButtons();
+    UpdateRegisteredActions();
     if (m_pages->currentIndex() == KontobokPage)
         SelectPostings();
 }
@@ -968,6 +1096,7 @@ void TFirmadialog::PageChanged() {
         SelectPostings();
     ShowListPanel();
     HideLargePhone();
+    UpdateRegisteredActions();
 }
 
 void TFirmadialog::SelectPostings() {
@@ -1129,6 +1258,15 @@ bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
             SwitchPages();
             return true;
         }
+        for (const ControlAction& ca : m_controlActions) {
+            // A list takes its clicks on its viewport.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (ca.event == foundation::ControlEvent::DoubleClick && w &&
+                (w == ca.control || w->parentWidget() == ca.control)) {
+                RunRegistered(m_contributions[ca.contribution], ca.control);
+                return true;
+            }
+        }
         break;
     case QEvent::FocusIn:
         if (watched == m_telefax)
@@ -1139,6 +1277,9 @@ bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Enter:
         if (watched == m_telefon || watched == m_mobil || watched == m_privat || watched == m_telefax)
             ShowLargePhone(static_cast<QLineEdit*>(watched)->text());
+        for (const ControlAction& ca : m_controlActions)
+            if (ca.event == foundation::ControlEvent::MouseEnter && watched == ca.control)
+                RunRegistered(m_contributions[ca.contribution], ca.control);
         break;
     case QEvent::MouseMove:
         // The page itself or one of its captions: the mouse is outside the edits.
@@ -1159,6 +1300,9 @@ void TFirmadialog::showEvent(QShowEvent* event) {
         m_opened = true;
         OpenWindowTables();
         m_speedEdit->setFocus();
+        for (const foundation::ActionContribution& c : m_contributions)
+            if (c.onWindowOpened)
+                RunRegistered(c, nullptr);
     }
     QMainWindow::showEvent(event);
 }

@@ -3,6 +3,7 @@
 // the run. The list of companies in name order on the left, the current company on pages
 // on the right, a button bar above and a column of actions beside the list.
 
+#include "foundation/actionregistry.h"
 #include "storage/table.h"
 
 #include <QMainWindow>
@@ -36,7 +37,10 @@ namespace orvika::gui::register_ {
 class TFirmadialog : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFirmadialog(QWidget* parent = nullptr);
+    // The actions of other windows come from `actions` (the program's registry unless a
+    // caller gives its own); it is read once, here.
+    explicit TFirmadialog(QWidget* parent = nullptr,
+                          const foundation::ActionRegistry& actions = foundation::MainWindowActions());
     ~TFirmadialog() override;
 
     // The data module whose company, contact and posting tables the window shows. Set once,
@@ -80,6 +84,10 @@ private:
     QWidget* buildNotatPage();
     QWidget* buildKontobokPage();
     void bindControls();
+    void ApplyActionRegistry(const foundation::ActionRegistry& actions);
+    void UpdateRegisteredActions();
+    foundation::ActionContext ActionContextFor(QWidget* control) const;
+    void RunRegistered(const foundation::ActionContribution& c, QWidget* control);
     void OpenWindowTables();
     void RestoreState();
     void SaveState();
@@ -149,6 +157,22 @@ private:
     QActionGroup* m_utvalg = nullptr;
     QList<QAction*> m_utvalgItems; // by filter item; nullptr where the menu has none
     QList<QAction*> m_windowActions; // with shortcuts: tried before any control sees the key
+
+    // What other windows registered, copied when the window was made, and where each one
+    // landed: a menu item, a button, a control's double-click or mouse.
+    std::vector<foundation::ActionContribution> m_contributions;
+    struct RegisteredAction {
+        std::size_t contribution;
+        QAction* action = nullptr;
+        QWidget* button = nullptr;
+    };
+    std::vector<RegisteredAction> m_registered;
+    struct ControlAction {
+        std::size_t contribution;
+        QWidget* control;
+        foundation::ControlEvent event;
+    };
+    std::vector<ControlAction> m_controlActions;
 
     QWidget* m_knappPanel = nullptr;
     QWidget* m_egenPanel = nullptr;
