@@ -79,7 +79,7 @@ public:
     QDate workingDate() const override { return QDate::currentDate(); }
     const core::database::WorkTimeValues& workTime() const override { return m_work; }
     QByteArray file() {
-        return QFile::encodeName(static_cast<cs::SqliteBackend&>(m_db->backend()).databaseFile(kAlias));
+        return QFile::encodeName(m_db->databaseFile(kAlias));
     }
     static inline const QString kAlias = QStringLiteral("Bench");
 

@@ -38,7 +38,7 @@ private:
 
 // Through the storage connection: the name index needs its Norwegian collation.
 void fill(storage::Database& db, const QString& alias, int rows) {
-    auto& be = db.backend();
+    auto& be = storage::raw::backend(db);
     auto st = be.prepare(QStringLiteral("INSERT INTO %1 (\"Navn\", \"Nr\", \"Kunde\", \"Leverandor\", \"_version\") "
                                         "VALUES (?1, ?2, ?3, ?4, 1)")
                              .arg(be.tableRef(alias, QStringLiteral("Lever"))));

@@ -167,8 +167,7 @@ void benchSqlite(int rows)
     const QString alias = QStringLiteral("bench");
     db->addAlias(alias, dir.filePath(QStringLiteral("data")));
     db->createTable(alias, leverDef());
-    auto& backend = static_cast<SqliteBackend&>(db->backend());
-    const QByteArray file = QFile::encodeName(backend.databaseFile(alias));
+    const QByteArray file = QFile::encodeName(db->databaseFile(alias));
 
     // Raw connection on the same file, with the same collation so it reads the same index.
     sqlite3* raw = nullptr;
@@ -289,7 +288,7 @@ void benchSqlite(int rows)
 
     // 5. largest Nr among the rows shown
     qint64 oursMax = 0, rawMax = 0;
-    const double oursMaxMs = timeMs([&] { oursMax = t.maxValue(QStringLiteral("Nr")).toLongLong(); });
+    const double oursMaxMs = timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
     const double rawMaxMs = timeMs([&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(raw, "SELECT max(\"Nr\") FROM \"Lever\" WHERE \"Kunde\" = ?1", -1, &st, nullptr);
@@ -489,7 +488,7 @@ void benchPostgres(const QString& conninfo, int rows)
 
     // 5. largest Nr among the rows shown
     qint64 oursMax = 0, rawMax = 0;
-    const double oursMaxMs = timeMs([&] { oursMax = t.maxValue(QStringLiteral("Nr")).toLongLong(); });
+    const double oursMaxMs = timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
     const double rawMaxMs = timeMs([&] {
         PGresult* r = pgRun(raw, "SELECT max(\"Nr\") FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
         if (PQntuples(r) > 0)

@@ -7,7 +7,6 @@
 #include "foundation/ui.h"
 #include "safeopen.h"
 #include "settings/settings.h"
-#include "storage/backend.h"
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
@@ -268,19 +267,15 @@ struct TypeSums {
 
 QHash<double, TypeSums> PostingSumsByCompany(Table& postings) {
     QHash<double, TypeSums> sums;
-    auto& be = postings.database().backend();
-    const QString nr = storage::quoteIdent(QStringLiteral("NR"));
-    const QString type = storage::quoteIdent(QStringLiteral("POSTTYPE"));
-    const QString sum = storage::quoteIdent(QStringLiteral("POSTSUM"));
-    // One pass in storage order; grouping here is cheaper than a sort in the database.
-    auto st = be.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 IS NOT NULL")
-                             .arg(nr, type, sum, be.tableRef(postings.databaseName(), postings.tableName())));
-    st->execute();
-    while (st->next()) {
+    const auto groups = postings.groupedSum({QStringLiteral("NR"), QStringLiteral("POSTTYPE")}, QStringLiteral("POSTSUM"),
+                                            storage::Rows::All);
+    for (const auto& g : groups) {
+        if (!g.keys[0].isValid())
+            continue;
         // The type as a whole number, as a single company's balance reads it.
-        const qint64 t = st->isNull(1) ? 0 : qint64(st->columnDouble(1));
-        TypeSums& s = sums[st->columnDouble(0)];
-        (t % 2 != 0 ? s.odd : s.even) += st->isNull(2) ? 0 : st->columnDouble(2);
+        const qint64 t = g.keys[1].isValid() ? qint64(g.keys[1].toDouble()) : 0;
+        TypeSums& s = sums[g.keys[0].toDouble()];
+        (t % 2 != 0 ? s.odd : s.even) += g.sum;
     }
     return sums;
 }

@@ -74,8 +74,8 @@ public:
     virtual QString createIndexSql(const QString& alias, const QString& table,
                                    const QString& indexName, const QString& columns) = 0;
     virtual QString columnType(const FieldDef& f) const = 0;
-    // Index column clause for an ordering key (NULLs first on both backends).
-    virtual QString indexColumn(const QString& quotedField) const = 0;
+    // Index column clause for ordering keys (NULLs first on both backends).
+    virtual QString indexColumns(const QStringList& quotedFields) const = 0;
     virtual QString orderAsc(const QString& expr) const = 0;
     virtual QString orderDesc(const QString& expr) const = 0;
     // "= ANY(...)" vs "IN (...)": the page fetch of `count` rowids.
@@ -91,6 +91,9 @@ public:
     // Throws Error when another holder conflicts (never waits).
     virtual std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
                                                  bool exclusive) = 0;
+    // Inside a transaction: waits until no other connection holds `key`, then holds it until
+    // the transaction ends, so two writers that read before they write go one at a time.
+    virtual void lockUntilCommit(const QString& key) = 0;
 
     // Statements executed since the connection opened; tests use it to prove that a refused
     // write never reached the database.

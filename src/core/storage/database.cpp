@@ -16,6 +16,11 @@ std::unique_ptr<Database> Database::openServer(const QString& conninfo)
     return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo));
 }
 
+Backend& raw::backend(Database& db)
+{
+    return db.backend();
+}
+
 Database::Database(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {}
 
 Database::~Database()
@@ -49,6 +54,23 @@ void Database::addAlias(const QString& alias, const QString& path)
 QString Database::indexName(const QString& table, const QString& field)
 {
     return table + QLatin1Char('_') + field;
+}
+
+QString Database::indexName(const QString& table, const QStringList& fields)
+{
+    return indexName(table, fields.join(QLatin1Char('_')));
+}
+
+QString Database::databaseFile(const QString& alias) const
+{
+    if (const auto* sqlite = dynamic_cast<const SqliteBackend*>(m_backend.get()))
+        return sqlite->databaseFile(alias);
+    return {};
+}
+
+bool Database::indexExists(const QString& alias, const QString& table, const QString& index)
+{
+    return m_backend->indexExists(alias, table, index);
 }
 
 void Database::createTable(const QString& alias, const TableDef& def)
@@ -93,13 +115,25 @@ void Database::dropTable(const QString& alias, const QString& table)
 
 void Database::createIndex(const QString& alias, const TableDef& def, const QString& field)
 {
-    const FieldDef* f = def.field(field);
-    if (!f || f->calculated || f->unused)
-        throw Error(code::General, QStringLiteral("Kan ikke lage index"), field);
-    if (f->type == FieldType::Memo || f->type == FieldType::Graphic || f->type == FieldType::Blob)
-        throw Error(code::General, QStringLiteral("Kan ikke lage index på feltet"), f->name);
-    m_backend->exec(m_backend->createIndexSql(alias, def.tableName, indexName(def.tableName, f->name),
-                                              m_backend->indexColumn(quoteIdent(f->name))));
+    createIndex(alias, def, QStringList{field});
+}
+
+void Database::createIndex(const QString& alias, const TableDef& def, const QStringList& fields)
+{
+    QStringList names, quoted;
+    for (const QString& field : fields) {
+        const FieldDef* f = def.field(field);
+        if (!f || f->calculated || f->unused)
+            throw Error(code::General, QStringLiteral("Kan ikke lage index"), field);
+        if (f->type == FieldType::Memo || f->type == FieldType::Graphic || f->type == FieldType::Blob)
+            throw Error(code::General, QStringLiteral("Kan ikke lage index på feltet"), f->name);
+        names << f->name;
+        quoted << quoteIdent(f->name);
+    }
+    if (names.isEmpty())
+        throw Error(code::General, QStringLiteral("Kan ikke lage index"), def.tableName);
+    m_backend->exec(m_backend->createIndexSql(alias, def.tableName, indexName(def.tableName, names),
+                                              m_backend->indexColumns(quoted)));
 }
 
 void Database::beginWork()

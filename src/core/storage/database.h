@@ -11,6 +11,16 @@
 
 namespace orvika::core::storage {
 
+class Database;
+class NumberReservation;
+class Table;
+
+namespace raw {
+// The connection's own client, for tests and benchmarks that check or time against plain
+// SQL. The program itself asks the Database and its tables.
+Backend& backend(Database& db);
+} // namespace raw
+
 class Database {
 public:
     // Single user: `configFolder` (the etc folder) holds the alias list.
@@ -20,8 +30,11 @@ public:
     explicit Database(std::unique_ptr<Backend> backend);
     ~Database();
 
-    Backend& backend() { return *m_backend; }
     Dialect dialect() const { return m_backend->dialect(); }
+    // Statements executed since the connection opened (a refused write never reaches it).
+    qint64 statementCount() const { return m_backend->callCount(); }
+    // Single user: the file that holds an alias' tables; empty on a server.
+    QString databaseFile(const QString& alias) const;
 
     QStringList aliasNames();
     bool aliasExists(const QString& alias);
@@ -35,7 +48,11 @@ public:
     void dropTable(const QString& alias, const QString& table);
     // Index named after `field`; does nothing when it exists.
     void createIndex(const QString& alias, const TableDef& def, const QString& field);
+    // Index over several fields in this order, named after them joined by '_'.
+    void createIndex(const QString& alias, const TableDef& def, const QStringList& fields);
+    bool indexExists(const QString& alias, const QString& table, const QString& index);
     static QString indexName(const QString& table, const QString& field);
+    static QString indexName(const QString& table, const QStringList& fields);
 
     // Transactions nest: the outermost is a real transaction, inner ones are savepoints, so
     // one failed post inside a batch undoes only itself.
@@ -52,6 +69,11 @@ public:
     void batchWrite();
 
 private:
+    friend class Table;
+    friend class NumberReservation;
+    friend Backend& raw::backend(Database& db);
+    Backend& backend() { return *m_backend; }
+
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
     int m_batchSize = 0;

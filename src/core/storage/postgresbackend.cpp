@@ -287,9 +287,29 @@ QString PostgresBackend::columnType(const FieldDef& f) const
     return QStringLiteral("bytea");
 }
 
-QString PostgresBackend::indexColumn(const QString& quotedField) const
+QString PostgresBackend::indexColumns(const QStringList& quotedFields) const
 {
-    return quotedField + QStringLiteral(" NULLS FIRST, \"_rowid\"");
+    QStringList cols;
+    for (const QString& f : quotedFields)
+        cols << f + QStringLiteral(" NULLS FIRST");
+    return cols.join(QStringLiteral(", ")) + QStringLiteral(", \"_rowid\"");
+}
+
+void PostgresBackend::lockUntilCommit(const QString& key)
+{
+    // Read committed would let two writers read the same state; the lock makes them go
+    // one at a time until commit.
+    Statement& st = cached(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"));
+    st.bindText(1, key);
+    try {
+        st.execute();
+        while (st.next()) {
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
 }
 
 QString PostgresBackend::orderAsc(const QString& expr) const

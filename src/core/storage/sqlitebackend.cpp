@@ -332,10 +332,15 @@ QString SqliteBackend::columnType(const FieldDef& f) const
     return QStringLiteral("BLOB");
 }
 
-QString SqliteBackend::indexColumn(const QString& quotedField) const
+QString SqliteBackend::indexColumns(const QStringList& quotedFields) const
 {
     // The rowid is the implicit last column of every SQLite index.
-    return quotedField;
+    return quotedFields.join(QStringLiteral(", "));
+}
+
+void SqliteBackend::lockUntilCommit(const QString&)
+{
+    // BEGIN IMMEDIATE already holds the database's one write lock until the commit.
 }
 
 QString SqliteBackend::orderAsc(const QString& expr) const { return expr; }

@@ -29,7 +29,7 @@ public:
     QString createIndexSql(const QString& alias, const QString& table, const QString& indexName,
                            const QString& columns) override;
     QString columnType(const FieldDef& f) const override;
-    QString indexColumn(const QString& quotedField) const override;
+    QString indexColumns(const QStringList& quotedFields) const override;
     QString orderAsc(const QString& expr) const override;
     QString orderDesc(const QString& expr) const override;
     QString rowidInList(int firstIndex, int count) const override;
@@ -42,6 +42,7 @@ public:
     bool indexExists(const QString& alias, const QString& table, const QString& index) override;
     std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
                                          bool exclusive) override;
+    void lockUntilCommit(const QString& key) override;
 
     // The file that holds an alias' tables.
     QString databaseFile(const QString& alias) const;

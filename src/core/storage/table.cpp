@@ -1083,34 +1083,122 @@ bool Table::controlsDisabled() const
     return m_source->controlsDisabled();
 }
 
-QVariant Table::aggregate(const QString& fn, const QString& fieldName)
+const FieldDef& Table::storedField(const QString& name) const
 {
-    requireActive();
-    const FieldDef* f = m_def.field(fieldName);
+    const FieldDef* f = m_def.field(name);
     if (!f || f->calculated || f->unused)
-        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
-    auto st = m_db.backend().prepare(QStringLiteral("SELECT %1(%2) FROM %3%4")
-                                         .arg(fn, quoteIdent(f->name), tableRef(),
-                                              m_whereSql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_whereSql));
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + name);
+    return *f;
+}
+
+CompiledFilter Table::condition(Rows rows, const std::vector<FilterComparison>& extra) const
+{
+    const Backend& b = m_db.backend();
+    auto placeholder = [&b](int i) { return b.placeholder(i); };
+    CompiledFilter out;
+    QStringList conds;
+    FilterExpression expr;
+    if (rows == Rows::Shown) {
+        if (m_master) {
+            conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") + b.placeholder(1);
+            out.params.push_back(whereParams().front());
+        }
+        if (m_filtered && !m_filterText.trimmed().isEmpty())
+            expr = parseFilter(m_filterText);
+    }
+    expr.terms.insert(expr.terms.end(), extra.begin(), extra.end());
+    CompiledFilter cf = compileFilter(expr, m_def, placeholder, int(out.params.size()) + 1);
+    if (!cf.sql.isEmpty())
+        conds << cf.sql;
+    out.params.insert(out.params.end(), cf.params.begin(), cf.params.end());
+    out.sql = conds.join(QStringLiteral(" AND "));
+    return out;
+}
+
+QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
+                          const std::vector<FilterComparison>& extra)
+{
+    const FieldDef& f = storedField(fieldName);
+    const CompiledFilter where = condition(rows, extra);
+    const QString col = quoteIdent(f.name);
+    QString select;
+    QString tail;
+    switch (fn) {
+    case Aggregate::Max: select = QStringLiteral("max(%1)").arg(col); break;
+    case Aggregate::Min: select = QStringLiteral("min(%1)").arg(col); break;
+    case Aggregate::Sum: select = QStringLiteral("sum(%1)").arg(col); break;
+    case Aggregate::Last:
+        select = col;
+        tail = QStringLiteral(" ORDER BY \"_rowid\" DESC LIMIT 1");
+        break;
+    }
+    auto st = m_db.backend().prepare(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tableRef()
+                                     + (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) + tail);
     int i = 1;
-    for (const auto& p : whereParams())
+    for (const auto& p : where.params)
         st->bindValue(i++, p.value, p.type);
     st->execute();
     QVariant v;
     if (st->next())
-        v = st->columnValue(0, f->type);
+        v = st->columnValue(0, fn == Aggregate::Sum ? FieldType::Float : f.type);
     st->reset();
     return v;
 }
 
-QVariant Table::maxValue(const QString& fieldName)
+std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QString& sumField, Rows rows)
 {
-    return aggregate(QStringLiteral("max"), fieldName);
-}
-
-QVariant Table::minValue(const QString& fieldName)
-{
-    return aggregate(QStringLiteral("min"), fieldName);
+    std::vector<const FieldDef*> groups;
+    QStringList cols;
+    for (const QString& g : groupFields) {
+        groups.push_back(&storedField(g));
+        cols << quoteIdent(groups.back()->name);
+    }
+    const FieldDef& sum = storedField(sumField);
+    const CompiledFilter where = condition(rows, {});
+    // One pass in storage order, grouped here: cheaper than the sort a GROUP BY costs.
+    auto st = m_db.backend().prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", ")
+                                     + quoteIdent(sum.name) + QStringLiteral(" FROM ") + tableRef()
+                                     + (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql));
+    int i = 1;
+    for (const auto& p : where.params)
+        st->bindValue(i++, p.value, p.type);
+    std::vector<GroupSum> out;
+    QHash<QByteArray, size_t> index;
+    const int n = int(groups.size());
+    st->execute();
+    try {
+        while (st->next()) {
+            std::vector<QVariant> keys;
+            QByteArray key;
+            for (int c = 0; c < n; ++c) {
+                keys.push_back(st->columnValue(c, groups[size_t(c)]->type));
+                const QVariant& v = keys.back();
+                if (!v.isValid()) {
+                    key += '\x01';
+                } else if (v.canConvert<double>() && v.typeId() != QMetaType::QString) {
+                    const double d = v.toDouble();
+                    key += '\x02';
+                    key.append(reinterpret_cast<const char*>(&d), sizeof d);
+                } else {
+                    key += '\x03';
+                    key += v.toString().toUtf8();
+                    key += '\0';
+                }
+            }
+            auto it = index.constFind(key);
+            if (it == index.constEnd()) {
+                out.push_back({std::move(keys), 0});
+                it = index.insert(key, out.size() - 1);
+            }
+            if (!st->isNull(n))
+                out[*it].sum += st->columnDouble(n);
+        }
+    } catch (...) {
+        st->reset();
+        throw;
+    }
+    st->reset();
+    return out;
 }
 
 } // namespace orvika::core::storage

@@ -34,6 +34,18 @@ struct RowValues {
     std::vector<QVariant> values;
 };
 
+// What `Table::aggregate` computes over a field; `Last` is the value of the row stored last.
+enum class Aggregate { Max, Min, Sum, Last };
+// Which rows: those the table shows (its filter and master link) or every row of it.
+enum class Rows { Shown, All };
+
+// One group of `Table::groupedSum`: the values of the group fields and the sum of the
+// summed field over the group (nulls count as nothing).
+struct GroupSum {
+    std::vector<QVariant> keys;
+    double sum = 0;
+};
+
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -118,9 +130,14 @@ public:
 
     // Deletes every record (one transaction).
     void emptyTable();
-    // Largest / smallest value of a field among the rows the table shows (null when none).
-    QVariant maxValue(const QString& fieldName);
-    QVariant minValue(const QString& fieldName);
+    // `fn` of a field over `rows`, narrowed further by `extra` (all must hold), by one
+    // query; an index on the field answers Max and Min. Null when no row qualifies. Works on
+    // a closed table too.
+    QVariant aggregate(Aggregate fn, const QString& fieldName, Rows rows = Rows::Shown,
+                       const std::vector<FilterComparison>& extra = {});
+    // Sums of `sumField` per distinct combination of `groupFields` over `rows`, in one pass.
+    std::vector<GroupSum> groupedSum(const QStringList& groupFields, const QString& sumField,
+                                     Rows rows = Rows::Shown);
 
     int fieldCount() const { return int(m_def.fields.size()); }
     bool hasField(const QString& name) const;
@@ -184,7 +201,8 @@ private:
     QString selectList() const;
     QString dataColumns() const;
     Row rowFrom(const Statement& st, int firstCol) const;
-    QVariant aggregate(const QString& fn, const QString& fieldName);
+    CompiledFilter condition(Rows rows, const std::vector<FilterComparison>& extra) const;
+    const FieldDef& storedField(const QString& name) const;
 
     Database& m_db;
     TableDef m_def;

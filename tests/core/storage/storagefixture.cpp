@@ -35,7 +35,7 @@ void StorageTest::TearDown()
 {
     if (m_db && kind() == BackendKind::PostgreSQL) {
         try {
-            m_db->backend().exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias.toLower()));
+            orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias.toLower()));
         } catch (const Error&) {
         }
     }

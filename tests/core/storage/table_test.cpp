@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -351,16 +352,92 @@ TEST_P(FilterTest, EditedRecordLeavesTheFilteredTable)
     EXPECT_EQ(namesInOrder(*t), QStringList{QStringLiteral("Gamma")});
 }
 
-TEST_P(FilterTest, MaxValueOfTheRowsShown)
+TEST_P(FilterTest, AggregatesOverTheRowsShownOrAllWithFurtherTerms)
+{
+    FilterComparison atLeast20000{Nr, FilterComparison::Op::Ge, FilterComparison::Kind::Number, QStringLiteral("20000")};
+    FilterComparison utstyr{QStringLiteral("Utstyr"), FilterComparison::Op::Eq, FilterComparison::Kind::Boolean, {}, true};
+    struct Case {
+        const char* filter; // empty: not filtered
+        Aggregate fn;
+        const char* field;
+        Rows rows;
+        std::vector<FilterComparison> extra;
+        QVariant expected; // invalid: no row qualifies
+    } cases[] = {
+        {"", Aggregate::Max, "Nr", Rows::Shown, {}, 20002},
+        {"Kunde=TRUE", Aggregate::Max, "Nr", Rows::Shown, {}, 12002},
+        {"Kunde=TRUE", Aggregate::Max, "Nr", Rows::All, {}, 20002},
+        {"Kunde=TRUE", Aggregate::Min, "Saldo", Rows::Shown, {}, -5.0},
+        {"Kunde=TRUE", Aggregate::Sum, "Saldo", Rows::Shown, {}, 95.0},
+        {"", Aggregate::Sum, "Saldo", Rows::Shown, {atLeast20000}, 7.5},
+        {"Kunde=TRUE", Aggregate::Max, "Nr", Rows::Shown, {utstyr}, 12002},
+        {"Kunde=TRUE", Aggregate::Max, "Nr", Rows::All, {utstyr}, 20002},
+        {"Kunde=TRUE", Aggregate::Max, "Nr", Rows::Shown, {atLeast20000}, QVariant()},
+        {"Nr>30000", Aggregate::Max, "Nr", Rows::Shown, {}, QVariant()},
+        {"Nr>30000", Aggregate::Sum, "Saldo", Rows::Shown, {}, QVariant()},
+        // Last in stored order, whatever the index says: Beta was posted after Alfa.
+        {"Kunde=TRUE", Aggregate::Last, "Navn", Rows::Shown, {}, QStringLiteral("Beta")},
+        {"", Aggregate::Last, "Navn", Rows::Shown, {}, QStringLiteral("O'Neill")},
+        {"", Aggregate::Last, "Nr", Rows::Shown, {utstyr}, 20002},
+    };
+    auto t = makeTable(leverDef());
+    t->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + c.field + " " + std::to_string(int(c.fn)));
+        t->setFilterText(QString::fromUtf8(c.filter));
+        t->setFiltered(*c.filter != 0);
+        const QVariant v = t->aggregate(c.fn, QString::fromUtf8(c.field), c.rows, c.extra);
+        ASSERT_EQ(v.isValid(), c.expected.isValid()) << v.toString().toStdString();
+        if (c.expected.isValid()) {
+            EXPECT_EQ(v.toString(), c.expected.toString());
+        }
+    }
+    // A closed table answers the same; an unknown field is an error.
+    t->setFilterText(QStringLiteral("Kunde=TRUE"));
+    t->setFiltered(true);
+    t->close();
+    EXPECT_EQ(t->aggregate(Aggregate::Max, Nr, Rows::Shown, {utstyr}).toLongLong(), 12002);
+    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("Ukjent")); }), code::General);
+    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("KODE")); }), code::General);
+}
+
+TEST_P(FilterTest, GroupedSumsOverTheRowsShown)
 {
     auto t = makeTable(leverDef());
     t->open();
-    EXPECT_EQ(t->maxValue(Nr).toLongLong(), 20002);
-    t->setFilterText(QStringLiteral("KUNDE=TRUE"));
+    // One more customer with equipment, and one row whose sum is null.
+    t->append();
+    t->field(Navn).setAsString(QStringLiteral("Delta"));
+    t->field(Nr).setAsInteger(12003);
+    t->field(QStringLiteral("Kunde")).setAsBoolean(true);
+    t->field(QStringLiteral("Utstyr")).setAsBoolean(true);
+    t->field(QStringLiteral("Saldo")).setAsFloat(2.25);
+    t->post();
+    t->append();
+    t->field(Navn).setAsString(QStringLiteral("Epsilon"));
+    t->field(QStringLiteral("Kunde")).setAsBoolean(false);
+    t->field(QStringLiteral("Utstyr")).setAsBoolean(false);
+    t->post();
+    auto sums = [&](Rows rows) {
+        std::map<QString, double> out;
+        for (const GroupSum& g : t->groupedSum({QStringLiteral("Kunde"), QStringLiteral("Utstyr")}, QStringLiteral("Saldo"), rows)) {
+            EXPECT_EQ(g.keys.size(), 2u);
+            out[g.keys[0].toString() + QLatin1Char('/') + g.keys[1].toString()] = g.sum;
+        }
+        return out;
+    };
+    const std::map<QString, double> all{{QStringLiteral("true/false"), 100},
+                                        {QStringLiteral("true/true"), -2.75},
+                                        {QStringLiteral("false/false"), 0},
+                                        {QStringLiteral("false/true"), 7.5}};
+    EXPECT_EQ(sums(Rows::Shown), all);
+    t->setFilterText(QStringLiteral("Nr>=12002"));
     t->setFiltered(true);
-    EXPECT_EQ(t->maxValue(Nr).toLongLong(), 12002);
-    t->setFilterText(QStringLiteral("Nr>30000"));
-    EXPECT_FALSE(t->maxValue(Nr).isValid());
+    const std::map<QString, double> shown{{QStringLiteral("true/true"), -2.75},
+                                          {QStringLiteral("false/false"), 0},
+                                          {QStringLiteral("false/true"), 7.5}};
+    EXPECT_EQ(sums(Rows::Shown), shown);
+    EXPECT_EQ(sums(Rows::All), all);
 }
 
 // ---- order ----
@@ -408,10 +485,17 @@ TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexCreatesIt
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Fjell"));
 
     const QString ix = Database::indexName(QStringLiteral("Lever"), QStringLiteral("Nr"));
-    EXPECT_FALSE(m_db->backend().indexExists(m_alias, QStringLiteral("Lever"), ix));
+    EXPECT_FALSE(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix));
     t->setIndex(QStringLiteral("NR"));
-    EXPECT_TRUE(m_db->backend().indexExists(m_alias, QStringLiteral("Lever"), ix));
+    EXPECT_TRUE(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix));
     EXPECT_EQ(t->indexName(), QStringLiteral("Nr"));
+    // An index over several fields is named after them in order; a memo cannot be a key.
+    const QString pair = Database::indexName(QStringLiteral("Lever"), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
+    EXPECT_EQ(pair, QStringLiteral("Lever_Kunde_Nr"));
+    m_db->createIndex(m_alias, leverDef(), QStringList{QStringLiteral("kunde"), QStringLiteral("Nr")});
+    EXPECT_TRUE(m_db->indexExists(m_alias, QStringLiteral("Lever"), pair));
+    m_db->createIndex(m_alias, leverDef(), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")}); // again: no-op
+    EXPECT_EQ(errorCode([&] { m_db->createIndex(m_alias, leverDef(), QStringList{Nr, QStringLiteral("Notat")}); }), code::General);
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Fjell")); // stays on its record
     EXPECT_EQ(namesInOrder(*t), (QStringList{QStringLiteral("Elv"), QStringLiteral("Berg"), QStringLiteral("Dal"), QStringLiteral("Fjell")}));
     EXPECT_TRUE(t->findKey(2));
@@ -447,9 +531,14 @@ TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue)
     EXPECT_EQ(kontakt->recordCount(), 2);
     EXPECT_EQ(kontakt->field(Nr).asInteger(), 2);
 
+    // Aggregates see the master's rows only, unless asked for all.
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(), QStringLiteral("Pål"));
     firma->first();
     EXPECT_EQ(kontakt->recordCount(), 1);
     EXPECT_EQ(kontakt->field(QStringLiteral("Kontakt")).asString(), QStringLiteral("Kari"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(), QStringLiteral("Kari"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt"), Rows::All).toString(), QStringLiteral("Pål"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Max, Nr).toInt(), 1);
     firma->close();
     EXPECT_TRUE(kontakt->isEmpty());
 }
@@ -649,12 +738,12 @@ TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase)
     auto t = makeTable(leverDef());
     t->setReadOnly(true);
     t->open();
-    const qint64 calls = m_db->backend().callCount();
+    const qint64 calls = m_db->statementCount();
     for (const auto& op : std::vector<std::function<void()>>{
              [&] { t->insert(); }, [&] { t->append(); }, [&] { t->edit(); }, [&] { t->remove(); },
              [&] { t->emptyTable(); }, [&] { t->createIndex(QStringLiteral("Nr")); }})
         EXPECT_EQ(errorCode(op), code::General);
-    EXPECT_EQ(m_db->backend().callCount(), calls);
+    EXPECT_EQ(m_db->statementCount(), calls);
     EXPECT_EQ(t->state(), Table::State::Browse);
 }
 
@@ -704,7 +793,7 @@ TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow)
     t.setFilterText(QStringLiteral("Nr<=%1").arg(committed));
     t.setFiltered(true);
     EXPECT_EQ(t.recordCount(), committed);
-    EXPECT_EQ(t.maxValue(Nr).toInt(), committed);
+    EXPECT_EQ(t.aggregate(Aggregate::Max, Nr).toInt(), committed);
     t.setFiltered(false);
     EXPECT_GE(t.recordCount(), committed);
     EXPECT_LT(t.recordCount(), committed + 200); // at most the batch in flight is lost

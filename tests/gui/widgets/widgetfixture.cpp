@@ -46,8 +46,8 @@ TableDef WidgetTest::firmaDef()
 
 void WidgetTest::fillNumbered(int rows)
 {
-    const QString ref = m_db->backend().tableRef(m_alias, QStringLiteral("Firma"));
-    m_db->backend().exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+    const QString ref = orvika::core::storage::raw::backend(*m_db).tableRef(m_alias, QStringLiteral("Firma"));
+    orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
                                         "INSERT INTO %2 (\"Navn\", \"Nr\", \"Saldo\") "
                                         "SELECT printf('Firma %06d', x), x, x * 1.5 FROM n")
                              .arg(rows)

@@ -23,7 +23,7 @@ protected:
     void fillNumbered(int rows);
     void addCompany(const QString& name, int nr, bool fastkunde = false, bool kreditt = false);
     core::storage::Table& openTable();
-    qint64 statements() { return m_db->backend().callCount(); }
+    qint64 statements() { return m_db->statementCount(); }
 
     TempProfile m_profile;
     ScriptedUi m_ui;

@@ -168,10 +168,7 @@ void RecordRules::installRegister() {
             try {
                 auto& db = tt.database();
                 db.createIndex(tt.databaseName(), tt.definition(), QStringLiteral("Nr"));
-                auto& be = db.backend();
-                be.exec(be.createIndexSql(tt.databaseName(), tt.tableName(), QStringLiteral("Lever_Kunde_Nr"),
-                                          storage::quoteIdent(QStringLiteral("Kunde")) + QStringLiteral(", ") +
-                                              storage::quoteIdent(QStringLiteral("Nr"))));
+                db.createIndex(tt.databaseName(), tt.definition(), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
             } catch (const storage::Error&) {
             }
         });

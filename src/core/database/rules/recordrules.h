@@ -7,7 +7,7 @@
 #include "database/datamodule/datamodule.h"
 #include "hoursplit.h"
 #include "lastvalues.h"
-#include "numberreservation.h"
+#include "storage/numberreservation.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -71,7 +71,7 @@ public:
     // The sort key of a cable row, as it is stored before a save.
     static void CableSortKey(Table& cable);
 
-    NumberReservation& reservations() { return m_holds; }
+    storage::NumberReservation& reservations() { return m_holds; }
 
 private:
     Table* table(const char* component) const;
@@ -114,7 +114,7 @@ private:
 
     DataModule& m_dm;
     LastValues m_last;
-    NumberReservation m_holds;
+    storage::NumberReservation m_holds;
     QHash<Table*, Hold> m_pending;
 
     bool m_askKind = true;

@@ -20,9 +20,8 @@ QDateTime today();
 // The standard confirmation; a "no" cancels the delete without a word.
 void confirmDeleteOrAbort(Table&);
 
-// The highest value of `field` among the table's rows, by one query (an index on the field
-// answers it): among the rows the table shows when `withFilter`, else among all; `extra`
-// narrows further. Empty when no row qualifies.
+// The highest value of `field` among the rows the table shows when `withFilter`, else among
+// all; `extra` narrows further. Empty when no row qualifies.
 std::optional<double> highest(Table& t, const QString& field, bool withFilter,
                               const std::vector<storage::FilterComparison>& extra = {});
 

@@ -7,7 +7,6 @@
 #include "foundation/environment.h"
 #include "ruletools.h"
 #include "settings/settings.h"
-#include "storage/backend.h"
 #include "storage/database.h"
 #include "storage/error.h"
 
@@ -274,18 +273,8 @@ void RecordRules::travelBeforePost(Table& t) {
     mine.field = QStringLiteral("REGNR");
     mine.kind = storage::FilterComparison::Kind::Number;
     mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'g', 17);
-    storage::FilterExpression expr;
-    expr.terms.push_back(mine);
-    auto& be = expenses->database().backend();
-    const auto where = storage::compileFilter(expr, expenses->definition(), [&be](int n) { return be.placeholder(n); });
-    auto st = be.prepare(QStringLiteral("SELECT sum(\"SUM\") FROM %1 WHERE %2")
-                             .arg(be.tableRef(expenses->databaseName(), expenses->tableName()), where.sql));
-    int i = 1;
-    for (const auto& p : where.params)
-        st->bindValue(i++, p.value, p.type);
-    st->execute();
-    const double total = st->next() && !st->isNull(0) ? st->columnDouble(0) : 0;
-    st->reset();
+    const QVariant sum = expenses->aggregate(storage::Aggregate::Sum, QStringLiteral("SUM"), storage::Rows::All, {mine});
+    const double total = sum.isValid() && !sum.isNull() ? sum.toDouble() : 0;
     if (total == 0)
         return;
     t.field(QStringLiteral("SUMUTGIFT")).setAsFloat(total);

@@ -41,12 +41,12 @@ protected:
         PQconninfoFree(opts);
         m_database = QStringLiteral("orvika_df_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         m_admin = s::Database::openServer(m_conninfo);
-        m_admin->backend().exec(QStringLiteral("CREATE DATABASE ") + m_database);
+        orvika::core::storage::raw::backend(*m_admin).exec(QStringLiteral("CREATE DATABASE ") + m_database);
     }
     void TearDown() override {
         DataFilerTest::TearDown();
         if (m_admin)
-            m_admin->backend().exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database + QStringLiteral(" WITH (FORCE)"));
+            orvika::core::storage::raw::backend(*m_admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database + QStringLiteral(" WITH (FORCE)"));
     }
     QString server(const QString& database) const {
         return database + QLatin1Char('@') + m_host + (m_port.isEmpty() ? QString() : QLatin1Char(':') + m_port);

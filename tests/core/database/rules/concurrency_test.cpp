@@ -104,7 +104,7 @@ TEST(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
 
     // Nothing is left held once both programs are done.
     auto db = place.connect(false);
-    NumberReservation holds(*db);
+    cs::NumberReservation holds(*db);
     EXPECT_TRUE(holds.held(place.alias, QStringLiteral("Lever.Nr")).isEmpty());
 }
 

@@ -82,7 +82,7 @@ protected:
             out << e.message + QLatin1Char('|') + e.details.join(QLatin1Char('|'));
         return out;
     }
-    qint64 calls() const { return m_db->backend().callCount(); }
+    qint64 calls() const { return m_db->statementCount(); }
 
     TempProfile m_profile{{}, false};
     ScriptedUi m_ui;
@@ -251,12 +251,12 @@ TEST_F(TableOpsTest, FullDiskDuringPostLeavesTheDataAsItWas) {
     ASSERT_TRUE(OpenTable(*m_table));
     // Cap the alias' database file where it is now: the next page it needs fails as a full
     // disk does.
-    auto st = m_db->backend().prepare(QStringLiteral("PRAGMA \"%1\".page_count").arg(kAlias));
+    auto st = orvika::core::storage::raw::backend(*m_db).prepare(QStringLiteral("PRAGMA \"%1\".page_count").arg(kAlias));
     st->execute();
     ASSERT_TRUE(st->next());
     const qint64 pages = st->columnInt(0);
     st.reset();
-    m_db->backend().exec(QStringLiteral("PRAGMA \"%1\".max_page_count = %2").arg(kAlias).arg(pages));
+    orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("PRAGMA \"%1\".max_page_count = %2").arg(kAlias).arg(pages));
 
     ASSERT_TRUE(InsertRecord(*m_table));
     m_table->field(QStringLiteral("Navn")).setAsString(QStringLiteral("Beta"));
@@ -453,7 +453,7 @@ TEST_F(TableOpsTest, CreateIndexReturnsASharedTableToShared) {
     CreateIndex(*m_table, QStringLiteral("Poststed"), QStringLiteral("Poststed"));
     EXPECT_TRUE(m_table->active());
     EXPECT_FALSE(m_table->exclusive());
-    EXPECT_TRUE(m_db->backend().indexExists(kAlias, QStringLiteral("Lever"),
+    EXPECT_TRUE(m_db->indexExists(kAlias, QStringLiteral("Lever"),
                                             s::Database::indexName(QStringLiteral("Lever"),
                                                                    QStringLiteral("Poststed"))));
     EXPECT_TRUE(m_ui.errors.isEmpty());

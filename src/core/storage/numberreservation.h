@@ -12,19 +12,17 @@
 #include <vector>
 
 namespace orvika::core::storage {
-class Database;
-}
 
-namespace orvika::core::database {
+class Database;
 
 class NumberReservation {
 public:
-    explicit NumberReservation(storage::Database& db);
+    explicit NumberReservation(Database& db);
     ~NumberReservation(); // gives back what this program still holds
 
     // `candidate` computes the number by the table's own rule; it runs inside the
     // transaction, so it sees every row and hold committed before. Returns the candidate, or
-    // the first number above it that no other program holds. Throws storage::Error when the
+    // the first number above it that no other program holds. Throws Error when the
     // database keeps refusing.
     qint64 reserve(const QString& alias, const QString& series,
                    const std::function<qint64()>& candidate);
@@ -41,7 +39,7 @@ public:
 private:
     void ensureTable(const QString& alias);
 
-    storage::Database& m_db;
+    Database& m_db;
     QString m_owner;
     QSet<QString> m_ready; // aliases whose hold table exists
     struct Held {
@@ -51,4 +49,4 @@ private:
     std::vector<Held> m_held;
 };
 
-} // namespace orvika::core::database
+} // namespace orvika::core::storage

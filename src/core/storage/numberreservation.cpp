@@ -1,16 +1,14 @@
 #include "numberreservation.h"
 
-#include "storage/database.h"
-#include "storage/error.h"
+#include "database.h"
+#include "error.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSysInfo>
 #include <QUuid>
 
-namespace orvika::core::database {
-
-using storage::Dialect;
+namespace orvika::core::storage {
 
 const QString NumberReservation::kTableName = QStringLiteral("orvika_nummerhold");
 
@@ -18,7 +16,7 @@ namespace {
 constexpr int kAttempts = 5;
 }
 
-NumberReservation::NumberReservation(storage::Database& db)
+NumberReservation::NumberReservation(Database& db)
     : m_db(db),
       m_owner(QSysInfo::machineHostName() + QLatin1Char(':') +
               QString::number(QCoreApplication::applicationPid()) + QLatin1Char(':') +
@@ -52,17 +50,7 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
             const QString ref = be.tableRef(alias, kTableName);
             m_db.beginWork();
             inWork = true;
-            if (be.dialect() == Dialect::PostgreSQL) {
-                // Read committed would let two programs read the same highest number; the
-                // lock makes the choice one at a time per series until commit.
-                auto lock = be.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(%1, 0))")
-                                           .arg(be.placeholder(1)));
-                lock->bindText(1, QStringLiteral("orvika-nummer:") + alias.toLower() + QLatin1Char(':') + series);
-                lock->execute();
-                while (lock->next()) {
-                }
-                lock->reset();
-            }
+            be.lockUntilCommit(QStringLiteral("orvika-nummer:") + alias.toLower() + QLatin1Char(':') + series);
             const qint64 now = QDateTime::currentSecsSinceEpoch();
             auto stale = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND tid < %3")
                                         .arg(ref, be.placeholder(1), be.placeholder(2)));
@@ -94,11 +82,11 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
             m_db.commitWork();
             m_held.push_back({alias, series, n});
             return n;
-        } catch (const storage::Error&) {
+        } catch (const Error&) {
             if (inWork) {
                 try {
                     m_db.rollbackWork();
-                } catch (const storage::Error&) {
+                } catch (const Error&) {
                 }
             }
             // Two programs creating the hold table at once, or a hold that slipped in: the
@@ -156,4 +144,4 @@ QSet<qint64> NumberReservation::held(const QString& alias, const QString& series
     return out;
 }
 
-} // namespace orvika::core::database
+} // namespace orvika::core::storage
