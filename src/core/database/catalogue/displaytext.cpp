@@ -7,10 +7,10 @@
 #include <QStringList>
 #include <cmath>
 
-namespace orvika::gui::widgets {
+namespace orvika::core::database {
 
-using core::storage::FieldDef;
-using core::storage::FieldType;
+using storage::FieldDef;
+using storage::FieldType;
 
 namespace {
 
@@ -268,4 +268,4 @@ QString EditText(const FieldDef& f, const QVariant& value)
     }
 }
 
-} // namespace orvika::gui::widgets
+} // namespace orvika::core::database
