@@ -5,7 +5,7 @@
 #include "database/catalogue/catalogue.h"
 #include "filedb/export/tableexport.h"
 #include "filedb/tdataark.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
@@ -19,7 +19,7 @@
 namespace fdb = orvika::core::filedb;
 namespace st = orvika::core::storage;
 namespace dbs = orvika::core::database;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace set = orvika::core::settings;
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const int contacts = argc > 2 ? std::atoi(argv[2]) : 2;
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toLocal8Bit());
-    f::InitEnvironment({}, dir.filePath(QStringLiteral("bin/orvika")));
+    ce::InitEnvironment({}, dir.filePath(QStringLiteral("bin/orvika")));
     set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
     set::WriteBool(QStringLiteral("AutoCreateDatabase"), true);
     set::ResetSection();
@@ -132,6 +132,6 @@ int main(int argc, char** argv) {
     std::printf("export_companies_%d_contacts_%d %.1f %.1f %.2f\n", companies, companies * contacts, ours, raw,
                 ours / raw);
     std::printf("table_walk_only %.1f\n", scanMs);
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     return 0;
 }

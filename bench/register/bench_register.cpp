@@ -7,7 +7,7 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "register/companyactions.h"
 #include "register/tfirmadialog.h"
@@ -312,10 +312,10 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? qMax(100, std::atoi(argv[1])) : 1000000;
     SilentUi ui;
     core::foundation::setUi(&ui);
-    core::foundation::InitEnvironment({});
+    core::environment::InitEnvironment({});
     benchWindow(rows);
     benchBalanceList(qMax(10, rows / 100), qMax(100, rows / 10));
-    core::foundation::FinishEnvironment();
+    core::environment::FinishEnvironment();
     core::foundation::setUi(nullptr);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "database/datafiler/tdatafiler.h"
 #include "database/login/aliaschoice.h"
 #include "database/qttableopsui.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/qtui.h"
 #include "settings/tbrukerform.h"
 #include "startup.h"
@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace db = orvika::core::database;
 
 int main(int argc, char** argv) {
@@ -31,21 +32,21 @@ int main(int argc, char** argv) {
     // Ending at once (a failed connection, "Avbryt program") still saves the settings and
     // writes the exit lines; the windows are not taken down one by one.
     db::SetProgramExit([](int code) {
-        f::FinishEnvironment();
+        ce::FinishEnvironment();
         std::fflush(nullptr);
         std::_Exit(code);
     });
 
     QStringList args = app.arguments();
     args.removeFirst();
-    f::InitEnvironment(args);
+    ce::InitEnvironment(args);
 
     int rc = 0;
     {
         // Created in order, destroyed in reverse when the loop has ended.
         auto windows = orvika::app::CreateStartupWindows();
         auto* mainWindow = windows.empty() ? nullptr : qobject_cast<QWidget*>(windows.front().get());
-        if (mainWindow && !f::env().stopping) {
+        if (mainWindow && !ce::env().stopping) {
             mainWindow->show();
             // Closing the main window ends the run; a quit asked for during start-up
             // (login refused, no session) ends it at once.
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     }
     db::SetAliasDialog({});
 
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     f::setUi(nullptr);
     return rc;
 }

@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "database/datafiler/tdatafiler.h"
+#include "environment/environment.h"
 #include "foundation/actionregistry.h"
-#include "foundation/environment.h"
 #include "register/tfirmadialog.h"
 #include "settings/taliasdialog.h"
 
@@ -33,7 +33,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
              auto* dataFiler = new core::database::TDataFiler;
              if (g_aliasDialog)
                  g_aliasDialog->setDataModule(dataFiler);
-             dataFiler->DataFilerCreate(core::foundation::env().arguments);
+             dataFiler->DataFilerCreate(core::environment::env().arguments);
              if (g_firmadialog)
                  g_firmadialog->setDataModule(dataFiler);
              return dataFiler;

@@ -3,7 +3,8 @@
 #include "filedb/export/tableexport.h"
 #include "foundation/systemerrors.h"
 #include "filedb/tdataark.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
+#include "foundation/log.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -15,24 +16,25 @@
 namespace orvika::cli {
 
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 
 namespace {
 int paths(const QStringList& args) {
     // The command-line tool shares the program's identity: same log file, same folders.
-    f::InitEnvironment(args, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    ce::InitEnvironment(args, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     QTextStream out(stdout);
     auto line = [&out](const QString& name, const QString& path) {
         out << name << '\t' << path << '\n';
     };
-    for (const QString& name : f::FolderTree())
-        line(name, f::brattolipath(name));
+    for (const QString& name : ce::FolderTree())
+        line(name, ce::brattolipath(name));
     // "etc" is part of the tree already.
     for (const char* name : {"bin", "doc"})
-        line(QString::fromLatin1(name), f::brattolipath(QString::fromLatin1(name)));
-    line(QStringLiteral("settings"), f::env().settingsFilePath);
-    line(QStringLiteral("log"), f::env().logFilePath);
+        line(QString::fromLatin1(name), ce::brattolipath(QString::fromLatin1(name)));
+    line(QStringLiteral("settings"), ce::env().settingsFilePath);
+    line(QStringLiteral("log"), f::LogFilePath());
     out.flush();
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     return 0;
 }
 // The "Orvika" export of the menu, or with --all "Alle tabeller", from the current
@@ -41,7 +43,7 @@ int filedbExport(const QStringList& args) {
     const bool all = args.contains(QStringLiteral("--all"));
     QStringList rest = args;
     rest.removeAll(QStringLiteral("--all"));
-    f::InitEnvironment(rest, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    ce::InitEnvironment(rest, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     QTextStream err(stderr);
     int code = 0;
     try {
@@ -68,7 +70,7 @@ int filedbExport(const QStringList& args) {
         code = 1;
     }
     err.flush();
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     return code;
 }
 
@@ -80,7 +82,7 @@ int filedbDump(const QStringList& args) {
         return 2;
     }
     const QString file = args.first();
-    f::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    ce::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     int code = 0;
     // Opening a file that is not there would create it when AutoCreateDatabase is on.
     if (!QFileInfo(file).isFile()) {
@@ -92,7 +94,7 @@ int filedbDump(const QStringList& args) {
             out << line << '\n';
     }
     err.flush();
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     return code;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "tempprofile.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/codec.h"
 #include "foundation/log.h"
 
@@ -12,6 +12,7 @@
 namespace orvika::test {
 
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 
 void EnsureCoreApplication() {
     if (QCoreApplication::instance())
@@ -36,7 +37,7 @@ TempProfile::TempProfile(const QStringList& args, bool start) {
     QDir().mkpath(workDir());
     QDir().mkpath(m_dir->path() + QStringLiteral("/prog/bin"));
     QDir::setCurrent(workDir());
-    f::ResetEnvironment();
+    ce::ResetEnvironment();
     if (start)
         this->start(args);
 }
@@ -44,7 +45,7 @@ TempProfile::TempProfile(const QStringList& args, bool start) {
 TempProfile::~TempProfile() {
     if (m_started)
         finish();
-    f::ResetEnvironment();
+    ce::ResetEnvironment();
     QDir::setCurrent(m_oldCwd);
     if (m_oldAppData.isEmpty())
         qunsetenv("APPDATA");
@@ -53,19 +54,19 @@ TempProfile::~TempProfile() {
 }
 
 void TempProfile::start(const QStringList& args) {
-    f::InitEnvironment(args, programPath());
+    ce::InitEnvironment(args, programPath());
     m_started = true;
 }
 
 void TempProfile::finish() {
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     m_started = false;
 }
 
 void TempProfile::restart(const QStringList& args) {
     if (m_started)
         finish();
-    f::ResetEnvironment();
+    ce::ResetEnvironment();
     start(args);
 }
 
@@ -91,8 +92,8 @@ QByteArray TempProfile::readFile(const QString& path) const {
 }
 
 QStringList TempProfile::logLines() const {
-    QFile f(f::env().logFilePath.isEmpty() ? maker() + QStringLiteral("log/orvika.log")
-                                           : f::env().logFilePath);
+    QFile f(f::LogFilePath().isEmpty() ? maker() + QStringLiteral("log/orvika.log")
+                                       : f::LogFilePath());
     QStringList out;
     if (!f.open(QIODevice::ReadOnly))
         return out;

@@ -1,6 +1,6 @@
 #include "tdataark.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/textfile.h"
 #include "settings/settings.h"
@@ -19,6 +19,7 @@
 namespace orvika::core::filedb {
 
 namespace fnd = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace set = orvika::core::settings;
 
 namespace {
@@ -97,12 +98,12 @@ tDataArk::~tDataArk() {
 // File access
 
 void tDataArk::verbose(const QString& message) {
-    if (fnd::env().verbose)
+    if (ce::env().verbose)
         fnd::WriteLog(message);
 }
 
 void tDataArk::taskLine(int number, const QString& task) {
-    if (!fnd::env().logToFile)
+    if (!fnd::LogToFile())
         return;
     if (m_lastError == 0) {
         fnd::WriteLog(kPrefix + QStringLiteral("FILENAME:") + m_fileName + QStringLiteral(" TASK:") + task);
@@ -419,13 +420,13 @@ void tDataArk::buildInitialTree(int mode) {
                           QLatin1Char(' ') + QStringLiteral("10.01.2011"));
     AddNode(DirDown, QStringLiteral("Build: 30.01.2011 #364"));
     AddNode(DirDown, QStringLiteral("Create Mode: ") + QStringLiteral("Enbruker"));
-    AddNode(DirDown, QStringLiteral("Program file: ") + fnd::env().programPath);
-    AddNode(DirDown, QStringLiteral("Username: ") + fnd::CurrentUserName());
+    AddNode(DirDown, QStringLiteral("Program file: ") + ce::env().programPath);
+    AddNode(DirDown, QStringLiteral("Username: ") + ce::CurrentUserName());
     AddNode(DirDown, QStringLiteral("Author: ") + set::ReadString(QStringLiteral("FulltNavn")));
     AddNode(DirDown, QStringLiteral("Company: ") + set::ReadString(QStringLiteral("Firma_Navn")));
     AddNode(DirDown, QStringLiteral("Created: ") + CreatedText(QDateTime::currentDateTime()));
     AddNode(DirDown, QStringLiteral("Original File Name: ") + m_fileName);
-    AddNode(DirDown, QStringLiteral("OS: ") + fnd::WindowsVersionText());
+    AddNode(DirDown, QStringLiteral("OS: ") + ce::WindowsVersionText());
     PopGo();
     if (full) {
         static const char* const kSystemLists[] = {"Definitions", "Programs",       "Index",

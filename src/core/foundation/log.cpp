@@ -1,7 +1,6 @@
 #include "log.h"
 
 #include "codec.h"
-#include "environment.h"
 #include "textfile.h"
 #include "ui.h"
 
@@ -10,10 +9,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvika::core::foundation {
 
 namespace {
+bool g_toFile = false;
+QString g_path;
 int g_errors = 0;
 int g_warnings = 0;
 // Lines logged before the log file's place is known (the first steps of start-up).
@@ -61,40 +63,39 @@ QString LogTimestamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
+void SetLogTarget(bool toFile, const QString& path) {
+    g_toFile = toFile;
+    g_path = path;
+    if (g_path.isEmpty())
+        return;
+    for (const QString& l : std::exchange(g_early, {}))
+        appendRaw(g_path, l);
+}
+
+bool LogToFile() { return g_toFile; }
+QString LogFilePath() { return g_path; }
+
 int WriteLog(const QString& message) {
-    if (!env().logToFile)
+    if (!g_toFile)
         return -1;
     const QString line = LogTimestamp() + QLatin1Char(' ') + message;
     int result = 0;
-    if (env().logFilePath.isEmpty())
+    if (g_path.isEmpty())
         g_early << line;
     else
-        result = appendRaw(env().logFilePath, line);
+        result = appendRaw(g_path, line);
     count(message);
     return result;
-}
-
-void FlushEarlyLogLines() {
-    const QStringList lines = std::exchange(g_early, {});
-    if (env().logFilePath.isEmpty())
-        return;
-    for (const QString& l : lines)
-        appendRaw(env().logFilePath, l);
 }
 
 void ClearLog() {
     g_early.clear();
     TextFileHandle h;
-    if (CreateNew(h, env().logFilePath) == 0) {
+    if (CreateNew(h, g_path) == 0) {
         WriteLine(h, LogTimestamp() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog)."));
         CloseFile(h);
     }
     g_errors = 0;
-}
-
-void LogLoginLine() {
-    WriteLog(QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
-             MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:") + IpAddress());
 }
 
 int LogErrorCount() { return g_errors; }
@@ -104,6 +105,12 @@ void AddLogError() { ++g_errors; }
 void ResetLogCounters() {
     g_errors = 0;
     g_warnings = 0;
+}
+
+void ResetLog() {
+    ResetLogCounters();
+    g_toFile = false;
+    g_path.clear();
     g_early.clear();
 }
 

@@ -6,19 +6,25 @@
 
 namespace orvika::core::foundation {
 
+// Where the lines go, given by the environment at start-up (the log never asks back).
+// Lines logged while the path is still empty are held and written once a path is given,
+// whatever `toFile` says from then on.
+void SetLogTarget(bool toFile, const QString& path);
+bool LogToFile();
+QString LogFilePath();
+
 // −1 when logging to file is off; otherwise the result code of appending the line.
 int WriteLog(const QString& message);
 void ClearLog();
-void LogLoginLine();
 
 int LogErrorCount();
 int LogWarningCount();
 // The file database counts its own failures as errors without a log line of their own.
 void AddLogError();
-// Writes the lines held back until the log file path was known.
-void FlushEarlyLogLines();
-// For tests and start-up: set both counters back.
+// Both counters back to 0.
 void ResetLogCounters();
+// For tests and start-up: logging off, no path, nothing held, counters at 0.
+void ResetLog();
 
 // "dd.mm.yyyy hh:mm:ss" of now, the log's timestamp.
 QString LogTimestamp();

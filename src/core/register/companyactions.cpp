@@ -2,7 +2,7 @@
 
 #include "database/rules/recordrules.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/ui.h"
 #include "safeopen.h"
@@ -20,6 +20,7 @@
 namespace orvika::core::register_ {
 
 namespace cf = core::foundation;
+namespace ce = core::environment;
 namespace cd = core::database;
 using storage::Field;
 
@@ -151,7 +152,7 @@ QString AddressText(Table& t) {
 }
 
 QString DefaultCompanyFolder(bool supplier, const QString& navn) {
-    const QString base = cf::brattolipath(supplier ? QStringLiteral("data\\leverandorer")
+    const QString base = ce::brattolipath(supplier ? QStringLiteral("data\\leverandorer")
                                                    : QStringLiteral("data\\kunder"));
     return base + SafeFolderName(navn);
 }
@@ -189,7 +190,7 @@ void OpenCompanyFolder(Table& t) {
 void ChooseCompanyFolder(Table& t) {
     if (!t.active() || t.isEmpty() || !cd::EditRecord(t))
         return;
-    const QString chosen = cf::BrowseFolder(S(t, "FirmaBane"));
+    const QString chosen = ce::BrowseFolder(S(t, "FirmaBane"));
     Guard(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(chosen); });
     cd::PostRecord(t);
 }

@@ -1,6 +1,6 @@
 #include "taboutbox.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,7 @@ void TAboutBox::systemInfoClicked() {
 
 void TAboutBox::updateClicked() {
     // The updater replaces the running program, so the program ends behind it.
-    core::foundation::StartProgramUpdate();
+    core::environment::StartProgramUpdate();
     accept();
 }
 

@@ -8,8 +8,8 @@
 #include "filedb/export/tableexport.h"
 #include "foundation/systemerrors.h"
 #include "filedb/tdataark.h"
-#include "foundation/dialogs.h"
-#include "foundation/environment.h"
+#include "environment/dialogs.h"
+#include "environment/environment.h"
 #include "foundation/textfile.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
@@ -55,6 +55,7 @@
 namespace orvika::gui::register_ {
 
 namespace cf = core::foundation;
+namespace ce = core::environment;
 namespace cs = core::settings;
 namespace cd = core::database;
 namespace cr = core::register_;
@@ -727,7 +728,7 @@ void TFirmadialog::SetupCaptions() {
     m_utvalgBransje->setText(def4);
     m_bransjeLabel->setText(def4);
 
-    const QString industries = cf::StandardTextFile();
+    const QString industries = ce::StandardTextFile();
     if (QFileInfo::exists(industries)) {
         cf::TextFileHandle h;
         QStringList lines;
@@ -989,7 +990,7 @@ void TFirmadialog::RegnskapMenuShow() {
     m_registrerInnbetaling->setEnabled(m_pages->currentIndex() == KontobokPage && p && cr::CanRegisterPayment(*p));
 }
 
-void TFirmadialog::OmProgrammetClick() { cf::ShowAbout(); }
+void TFirmadialog::OmProgrammetClick() { ce::ShowAbout(); }
 
 void TFirmadialog::NyClick() {
     Table* t = company();
@@ -1168,13 +1169,13 @@ void TFirmadialog::MailToAll() {
 void TFirmadialog::OwnHomePage() { cr::ShellOpen(cs::ReadString(QStringLiteral("HTML_HomePage"))); }
 
 void TFirmadialog::Intranet() {
-    cr::ShellOpenLocal(cf::brattolipath(QStringLiteral("intranett")) + cs::ReadString(QStringLiteral("intranettfil")));
+    cr::ShellOpenLocal(ce::brattolipath(QStringLiteral("intranett")) + cs::ReadString(QStringLiteral("intranettfil")));
 }
 
 void TFirmadialog::DataFolder() { cr::ShellOpenLocal(cs::ReadString(QStringLiteral("MineDokumenter"))); }
 
 void TFirmadialog::ChooseDataFolder() {
-    const QString chosen = cf::BrowseFolder(cs::ReadString(QStringLiteral("MineDokumenter")));
+    const QString chosen = ce::BrowseFolder(cs::ReadString(QStringLiteral("MineDokumenter")));
     if (!chosen.isEmpty()) {
         cs::WriteString(QStringLiteral("MineDokumenter"), chosen);
         cs::FlushSettings();
@@ -1323,11 +1324,11 @@ void TFirmadialog::closeEvent(QCloseEvent* event) {
 }
 
 void TFirmadialog::RestoreState() {
-    cf::WindowGeometry g{x(), y(), width(), height()};
+    ce::WindowGeometry g{x(), y(), width(), height()};
     QSize screenSize(1024, 768);
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         screenSize = s->size();
-    const QString extra = cf::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 2,
+    const QString extra = ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 2,
                                                  screenSize.width(), screenSize.height());
     move(g.left, g.top);
     resize(g.width, g.height);
@@ -1341,8 +1342,8 @@ void TFirmadialog::RestoreState() {
 }
 
 void TFirmadialog::SaveState() {
-    const cf::WindowGeometry g{x(), y(), width(), height()};
-    cf::SaveWindowState(g, QString::fromLatin1(kWindowStateName), WindowStateExtra());
+    const ce::WindowGeometry g{x(), y(), width(), height()};
+    ce::SaveWindowState(g, QString::fromLatin1(kWindowStateName), WindowStateExtra());
 }
 
 } // namespace orvika::gui::register_

@@ -1,7 +1,7 @@
 #include "tbrukerform.h"
 
 #include "database/login/hostsfile.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
 
@@ -19,6 +19,7 @@ namespace orvika::gui::settings {
 
 using namespace orvika::core::database;
 namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 
 namespace {
 
@@ -43,7 +44,7 @@ template <typename W> W* place(W* w, const char* name, int x, int y, int width, 
 } // namespace
 
 TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWidget* parent)
-    : QDialog(parent), m_client(std::move(client)), m_hostsFolder(cf::HostsFolder()) {
+    : QDialog(parent), m_client(std::move(client)), m_hostsFolder(ce::HostsFolder()) {
     setObjectName(QStringLiteral("Brukerform"));
     setWindowTitle(QStringLiteral("Pålogging"));
     setWindowFlag(Qt::Tool);
@@ -121,7 +122,7 @@ TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWid
     // Creating: who the user is, then the options of the open (main) file.
     m_Husk->setChecked(core::settings::ReadBool(QStringLiteral("Login_Remember")));
     m_Edit1->setText(InitialUserName(arguments));
-    cf::SetUserName(m_Edit1->text());
+    ce::SetUserName(m_Edit1->text());
     m_eProtocol->addItems(ClientConfig::ProtocolNames());
     m_eProtocol->setCurrentText(m_client.protocol());
     LoginFields f;
@@ -235,7 +236,7 @@ void TBrukerform::merknappClick() {
 }
 
 void TBrukerform::BitBtn2Click() {
-    cf::env().stopping = true;
+    ce::env().stopping = true;
     cf::ui().requestQuit();
     reject();
 }
@@ -267,7 +268,7 @@ void TBrukerform::done(int result) {
 }
 
 bool RunLoginWindow() {
-    TBrukerform form(cf::env().arguments, ClientConfig::ForEnvironment());
+    TBrukerform form(ce::env().arguments, ClientConfig::ForEnvironment());
     form.exec();
     return form.loggedIn();
 }

@@ -4,7 +4,7 @@
 
 #include "filedb/tdataark.h"
 #include "foundation/codec.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
 #include "support/tempprofile.h"
@@ -18,6 +18,7 @@ namespace orvika::test::filedb {
 
 namespace fdb = orvika::core::filedb;
 namespace fnd = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace set = orvika::core::settings;
 
 // Read-only view of the file's bytes by offset.
@@ -87,8 +88,8 @@ struct FileView {
 class FileDbTest : public ::testing::Test {
 public:
     void SetUp() override {
-        fnd::env().logToFile = true;
-        fnd::env().verbose = true;
+        fnd::SetLogTarget(true, fnd::LogFilePath());
+        ce::env().verbose = true;
         m_path = m_profile.workDir() + QStringLiteral("/vindral.pdb256");
         server("AutoCreateDatabase", "1");
     }

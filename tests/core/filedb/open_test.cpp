@@ -37,7 +37,7 @@ TEST_F(FileDbTest, CreatingAFileLogsEachStep) {
 }
 
 TEST_F(FileDbTest, VerboseLinesNeedTheVerboseFlag) {
-    fnd::env().verbose = false;
+    ce::env().verbose = false;
     makeFile();
     fdb::tDataArk db;
     db.Open(m_path);

@@ -1,4 +1,3 @@
-#include "foundation/environment.h"
 #include "foundation/log.h"
 #include "foundation/textfile.h"
 #include "support/scriptedui.h"
@@ -26,7 +25,7 @@ TEST(Log, OffMeansMinusOneNothingWrittenNothingCounted) {
     TempProfile p;
     EXPECT_EQ(WriteLog(QStringLiteral("FEIL: noe")), -1);
     EXPECT_EQ(LogErrorCount(), 0);
-    EXPECT_FALSE(QFile::exists(env().logFilePath));
+    EXPECT_FALSE(QFile::exists(p.maker() + QStringLiteral("log/orvika.log")));
 }
 
 TEST(Log, LinesCarryTimestampAndLevelPrefixesAreCounted) {
@@ -45,7 +44,7 @@ TEST(Log, LinesCarryTimestampAndLevelPrefixesAreCounted) {
         EXPECT_EQ(LogErrorCount() - e, c.errors) << c.message;
         EXPECT_EQ(LogWarningCount() - w, c.warnings) << c.message;
     }
-    QFile f(env().logFilePath);
+    QFile f(LogFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const QStringList lines = decode(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -69,23 +68,31 @@ TEST(Log, ClearLogResetsErrorsButNotWarnings) {
     EXPECT_EQ(lines[0], QStringLiteral("LOGGFIL TØMT (TextFile.ClearLog)."));
 }
 
-TEST(Log, LogLoginLineShape) {
-    LoggingProfile p;
-    env().ipOverride = QStringLiteral("10.1.2.3");
-    LogLoginLine();
-    const QString line = p.logLines().last();
-    EXPECT_EQ(line, QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
-                        MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:10.1.2.3"));
+TEST(Log, LinesBeforeThePathIsKnownAreHeldAndWrittenWhenItComes) {
+    TempProfile p;
+    const QString path = p.maker() + QStringLiteral("log/held.log");
+    SetLogTarget(true, QString());
+    EXPECT_EQ(WriteLog(QStringLiteral("FEIL: tidlig")), 0);
+    EXPECT_EQ(LogErrorCount(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    // Logging is switched off by the time the path is known: the held line still goes out.
+    SetLogTarget(false, path);
+    EXPECT_EQ(WriteLog(QStringLiteral("sent")), -1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = decode(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" FEIL: tidlig")));
 }
 
 TEST(Log, AnUnwritableLogShowsTheCreateBoxEachTime) {
     LoggingProfile p;
     ScriptedUi ui;
-    env().logFilePath = p.maker() + QStringLiteral("nosuchfolder/orvika.log");
+    SetLogTarget(true, p.maker() + QStringLiteral("nosuchfolder/orvika.log"));
     EXPECT_NE(WriteLog(QStringLiteral("a")), 0);
     EXPECT_NE(WriteLog(QStringLiteral("b")), 0);
     ASSERT_EQ(ui.shown.size(), 2);
-    EXPECT_EQ(ui.shown[0], QStringLiteral("FEIL|Feil under oppretting av ny fil: ") + env().logFilePath +
+    EXPECT_EQ(ui.shown[0], QStringLiteral("FEIL|Feil under oppretting av ny fil: ") + LogFilePath() +
                                QStringLiteral("  (2)"));
 }
 

@@ -1,7 +1,7 @@
 #include "registerfixture.h"
 
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "register/companyactions.h"
 #include "register/companyfilter.h"
 #include "register/companysearch.h"
@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 namespace cr = orvika::core::register_;
-namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace cs = orvika::core::settings;
 using orvika::test::RegisterTest;
 
@@ -319,7 +319,7 @@ TEST_F(RegisterTest, CompanyFolderOfANewSupplierIsMadeInsideItsWorkingFolder) {
 
     m_ui.answerYes();
     cr::OpenCompanyFolder(firma());
-    const QString expected = cf::brattolipath("data\\leverandorer") + "Nord AS";
+    const QString expected = ce::brattolipath("data\\leverandorer") + "Nord AS";
     EXPECT_EQ(current("FirmaBane"), expected);
     EXPECT_EQ(firma().state(), orvika::core::storage::Table::State::Browse);
     EXPECT_TRUE(QFileInfo(expected).isDir());
@@ -335,7 +335,7 @@ TEST_F(RegisterTest, CompanyFolderOfANewSupplierIsMadeInsideItsWorkingFolder) {
     gotoCompany("../../etc/x\x01y");
     m_ui.answerYes();
     cr::OpenCompanyFolder(firma());
-    const QString base = cf::brattolipath("data\\kunder");
+    const QString base = ce::brattolipath("data\\kunder");
     EXPECT_EQ(current("FirmaBane"), base + "______etc_x_y");
     EXPECT_TRUE(QFileInfo(current("FirmaBane")).isDir());
     EXPECT_EQ(QFileInfo(current("FirmaBane")).absolutePath() + "/", base);

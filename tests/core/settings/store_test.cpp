@@ -1,5 +1,5 @@
 #include "foundation/codec.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/textutil.h"
 #include "settings/keyring.h"
@@ -11,6 +11,7 @@
 
 using namespace orvika::core::settings;
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 using orvika::test::TempProfile;
 
 TEST(SettingsStore, MissingFileGivesEveryDefault) {
@@ -69,7 +70,7 @@ TEST(SettingsStore, SectionsCurrentAndPrevious) {
 
 TEST(SettingsStore, WritesReachTheDiskOnlyAtAFlushAndInWindows1252) {
     TempProfile p;
-    const QString path = f::env().settingsFilePath;
+    const QString path = ce::env().settingsFilePath;
     WriteString("Firma_Navn", "Ærlig Øvre Ås");
     EXPECT_FALSE(p.readFile(path).contains("Firma_Navn"));
     FlushSettings();
@@ -98,7 +99,7 @@ TEST(Secrets, OldClearAndScrambledValuesAreReadAndMovedToTheKeyring) {
     EXPECT_EQ(ReadSecret("password"), "gammelt");
     ResetSection();
     FlushSettings();
-    const QByteArray bytes = p.readFile(f::env().settingsFilePath);
+    const QByteArray bytes = p.readFile(ce::env().settingsFilePath);
     EXPECT_FALSE(bytes.contains("klartekst"));
     EXPECT_FALSE(bytes.contains(f::encode(scrambled)));
     EXPECT_TRUE(bytes.contains("Net_Passord=keyring:"));
@@ -108,7 +109,7 @@ TEST(Secrets, OldClearAndScrambledValuesAreReadAndMovedToTheKeyring) {
     EXPECT_EQ(ReadSecret("ConfigPassord"), "klartekst");
     WriteSecret("Net_Passord", "nytt passord");
     FlushSettings();
-    EXPECT_FALSE(p.readFile(f::env().settingsFilePath).contains("nytt passord"));
+    EXPECT_FALSE(p.readFile(ce::env().settingsFilePath).contains("nytt passord"));
     p.restart();
     EXPECT_EQ(ReadSecret("Net_Passord"), "nytt passord");
 }
@@ -123,7 +124,7 @@ TEST(Secrets, WithoutAKeyringTheSecretLivesForTheRunOnlyAndIsNeverWrittenInClear
     EXPECT_EQ(ReadSecret("Net_Passord"), "hemmelig");
     FlushSettings();
     FlushSettings();
-    EXPECT_FALSE(p.readFile(f::env().settingsFilePath).contains("hemmelig"));
+    EXPECT_FALSE(p.readFile(ce::env().settingsFilePath).contains("hemmelig"));
     EXPECT_EQ(ReadSecret("Net_Passord"), "hemmelig");
     int warnings = 0;
     for (const QString& l : p.logLines())

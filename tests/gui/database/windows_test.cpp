@@ -7,7 +7,8 @@
 #include "database/terrorform.h"
 #include "database/tjaneiform.h"
 #include "database/tslettedialog.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
+#include "foundation/log.h"
 #include "foundation/qtui.h"
 #include "foundation/tvisprosessform.h"
 #include "support/gui/modalhelper.h"
@@ -25,6 +26,7 @@
 
 namespace cd = orvika::core::database;
 namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace gd = orvika::gui::database;
 namespace gf = orvika::gui::foundation;
 using orvika::test::WhenModal;
@@ -110,7 +112,7 @@ TEST_P(ErrorWindowTest, ShowsTextsAndStatusBarPanels) {
     EXPECT_EQ(panels, (QStringList{c.panel0, QString::number(c.code), c.panel2}));
     EXPECT_EQ(menu, (QStringList{"&Handling", "Avslutt program", "Avbryt program", "-",
                                  "Vis loggfil"}));
-    EXPECT_FALSE(cf::env().stopping);
+    EXPECT_FALSE(ce::env().stopping);
     EXPECT_TRUE(m_exitCodes.isEmpty());
 }
 
@@ -129,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TableWindowsTest, AvbrytProgramEndsAtOnceWithCodeZero) {
     WhenModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvbrytProgram"))->trigger(); });
     cd::ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
-    EXPECT_TRUE(cf::env().stopping);
+    EXPECT_TRUE(ce::env().stopping);
     EXPECT_EQ(m_exitCodes, QList<int>{0});
 }
 
@@ -150,7 +152,7 @@ TEST_F(TableWindowsTest, VisLoggfilOpensTheLogAndKeepsTheWindow) {
     });
     cd::ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(m_ui.opened, QList<QUrl>{QUrl::fromLocalFile(cf::env().logFilePath)});
+    EXPECT_EQ(m_ui.opened, QList<QUrl>{QUrl::fromLocalFile(cf::LogFilePath())});
 }
 
 struct JaNeiCase {

@@ -1,4 +1,4 @@
-#include "foundation/dialogs.h"
+#include "environment/dialogs.h"
 #include "foundation/qtui.h"
 #include "foundation/taboutbox.h"
 #include "foundation/taboutre.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace cs = orvika::core::settings;
 namespace gf = orvika::gui::foundation;
 using orvika::test::ClickInModal;
@@ -63,7 +64,7 @@ TEST_F(QtUiTest, YesNoCancelAnswersPerButton) {
             else
                 w->close();
         });
-        EXPECT_EQ(cf::AskYesNoCancel(QStringLiteral("Lagre endringer?")), c.result);
+        EXPECT_EQ(ce::AskYesNoCancel(QStringLiteral("Lagre endringer?")), c.result);
         EXPECT_EQ(caption, QStringLiteral("Bekreft"));
         EXPECT_EQ(question, QStringLiteral("Lagre endringer?"));
         EXPECT_EQ(buttons, (QStringList{"O&k", "&Nei", "&Avbryt"}));
@@ -84,39 +85,45 @@ TEST_F(QtUiTest, CompanyKindWithEmptyFirstWordStillMeansCustomer) {
         second = w->findChild<QRadioButton*>(QStringLiteral("Valg2"))->text();
         w->findChild<QPushButton*>(QStringLiteral("OkKnapp"))->click();
     });
-    cf::ChooseCompanyKind();
+    const cf::CompanyKindChoice choice = ce::ChooseCompanyKind();
     EXPECT_EQ(caption, QStringLiteral("Registrer nytt firma"));
     EXPECT_EQ(group, QStringLiteral("Velg:"));
     EXPECT_EQ(first, QString());
     EXPECT_EQ(second, QStringLiteral("Leverandør"));
     EXPECT_TRUE(firstChecked);
-    EXPECT_TRUE(cf::CompanyKindCustomerChosen());
-    EXPECT_FALSE(cf::CompanyKindCancelled());
+    EXPECT_TRUE(choice.customer);
+    EXPECT_FALSE(choice.cancelled);
 }
 
-TEST_F(QtUiTest, CompanyKindSecondEntryThenCancelKeepsTheKind) {
-    WhenModal([](QWidget* w) {
-        w->findChild<QRadioButton*>(QStringLiteral("Valg2"))->click();
-        w->findChild<QPushButton*>(QStringLiteral("OkKnapp"))->click();
-    });
-    cf::ChooseCompanyKind();
-    EXPECT_FALSE(cf::CompanyKindCustomerChosen());
-    EXPECT_FALSE(cf::CompanyKindCancelled());
-
-    ClickInModal(QStringLiteral("AvbrytKnapp"));
-    cf::ChooseCompanyKind();
-    EXPECT_TRUE(cf::CompanyKindCancelled());
-    EXPECT_FALSE(cf::CompanyKindCustomerChosen());
-}
-
-TEST_F(QtUiTest, ClosingTheCompanyKindWindowCancels) {
-    // After an earlier "O&k", closing the window must not register a company anyway.
-    ClickInModal(QStringLiteral("OkKnapp"));
-    cf::ChooseCompanyKind();
-    ASSERT_FALSE(cf::CompanyKindCancelled());
-    WhenModal([](QWidget* w) { w->close(); });
-    cf::ChooseCompanyKind();
-    EXPECT_TRUE(cf::CompanyKindCancelled());
+TEST_F(QtUiTest, CompanyKindButtonsAndClosingTheWindow) {
+    // Closing the window another way must not register a company.
+    struct Case {
+        const char* entry;  // radio button clicked first, or nullptr
+        const char* button; // button clicked, or nullptr to close the window
+        bool customer, cancelled;
+    } cases[] = {
+        {"Valg2", "OkKnapp", false, false},
+        {"Valg1", "OkKnapp", true, false},
+        {nullptr, "OkKnapp", true, false},
+        {"Valg2", "AvbrytKnapp", false, true},
+        {"Valg1", nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry ? c.entry : "-") + "/" + (c.button ? c.button : "lukk"));
+        WhenModal([&c](QWidget* w) {
+            if (c.entry)
+                w->findChild<QRadioButton*>(QString::fromLatin1(c.entry))->click();
+            if (c.button)
+                w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+            else
+                w->close();
+        });
+        const cf::CompanyKindChoice choice = ce::ChooseCompanyKind();
+        EXPECT_EQ(choice.cancelled, c.cancelled);
+        if (!c.cancelled) {
+            EXPECT_EQ(choice.customer, c.customer);
+        }
+    }
 }
 
 TEST_F(QtUiTest, AskYesNoUsesTheInstalledWindowWhenThereIsOne) {
@@ -281,7 +288,7 @@ TEST_F(AboutTest, ShowAboutGoesThroughTheUi) {
         if (richEditor)
             qtUi.showAbout(true);
         else
-            cf::ShowAbout();
+            ce::ShowAbout();
         EXPECT_TRUE(first.startsWith(richEditor ? QStringLiteral("Rich Editor versjon")
                                                 : QStringLiteral("Vindral versjon")));
     }

@@ -1,4 +1,4 @@
-#include "foundation/dialogs.h"
+#include "environment/dialogs.h"
 #include "foundation/qtui.h"
 #include "foundation/tmsgform.h"
 #include "support/gui/modalhelper.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace gf = orvika::gui::foundation;
 using orvika::test::ClickInModal;
 using orvika::test::WhenModal;
@@ -91,7 +92,7 @@ TEST_F(MsgFormWindow, LongErrorLineWidensWindowAndLogsOnce) {
         caption = w->windowTitle();
         child<QPushButton>(w, "OkKnapp")->click();
     });
-    EXPECT_TRUE(cf::ShowMessageDialog(longLine, QStringLiteral("b"), QStringLiteral("c"), 3));
+    EXPECT_TRUE(ce::ShowMessageDialog(longLine, QStringLiteral("b"), QStringLiteral("c"), cf::MessageKind::Error).ok);
 
     EXPECT_EQ(caption, QStringLiteral("Feilmelding..."));
     ASSERT_GT(labelWidth, 182);
@@ -120,14 +121,15 @@ TEST_F(MsgFormWindow, InputStartsWithThirdLineAndReturnsTypedText) {
         field->setText(QStringLiteral("Bø i Telemark"));
         child<QPushButton>(w, "JaKnapp")->click();
     });
-    EXPECT_TRUE(cf::ShowMessageDialog(QStringLiteral("Nytt navn"), QStringLiteral("Skriv:"),
-                                      QStringLiteral("Gammelt navn"), 2));
+    const ce::MessageAnswer answer = ce::ShowMessageDialog(
+        QStringLiteral("Nytt navn"), QStringLiteral("Skriv:"), QStringLiteral("Gammelt navn"), cf::MessageKind::Input);
+    EXPECT_TRUE(answer.ok);
     EXPECT_EQ(initial, QStringLiteral("Gammelt navn"));
     EXPECT_TRUE(msg2Hidden);
     EXPECT_TRUE(fieldShown);
     EXPECT_EQ(fieldTop, 50);
     EXPECT_EQ(fieldWidth, width - 21);
-    EXPECT_EQ(cf::SharedAnswerText(), QStringLiteral("Bø i Telemark"));
+    EXPECT_EQ(answer.text, QStringLiteral("Bø i Telemark"));
     EXPECT_TRUE(profile.logLines().filter(QStringLiteral("FEILMELDING (")).isEmpty());
 }
 
@@ -139,7 +141,7 @@ TEST(MsgFormCreation, StartsAt194By116) {
 TEST_F(MsgFormWindow, NeiOnAnInputQuestionIsFalse) {
     ClickInModal(QStringLiteral("NeiKnapp"));
     EXPECT_FALSE(
-        cf::ShowMessageDialog(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), 2));
+        ce::ShowMessageDialog(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), cf::MessageKind::Input).ok);
 }
 
 struct KindCase {
@@ -172,14 +174,14 @@ TEST_F(MsgFormWindow, ButtonsAndFieldPerKindOnTheReusedWindow) {
             EXPECT_EQ(w->height(), gf::TMsgForm::kClientHeight);
             child<QPushButton>(w, c.button)->click();
         });
-        EXPECT_TRUE(cf::ShowMessageDialog(QStringLiteral("en"), QStringLiteral("to"),
-                                          QStringLiteral("tre"), c.kind));
+        EXPECT_TRUE(ce::ShowMessageDialog(QStringLiteral("en"), QStringLiteral("to"), QStringLiteral("tre"),
+                                          cf::MessageKind(c.kind)).ok);
     }
 }
 
 TEST_F(MsgFormWindow, ClosingTheWindowIsNotOk) {
     WhenModal([](QWidget* w) { w->close(); });
-    EXPECT_FALSE(cf::ShowMessageDialog(QStringLiteral("a"), QString(), QString(), 1));
+    EXPECT_FALSE(ce::ShowMessageDialog(QStringLiteral("a"), QString(), QString(), cf::MessageKind::Information).ok);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "core/register/registerfixture.h"
 
 #include "database/rules/recordrules.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/textfile.h"
 #include "register/tfirmadialog.h"
 #include "settings/settings.h"
@@ -403,7 +403,7 @@ TEST_F(FirmaWindowTest, OpensTheTablesWhenTheyAreClosedAndClosesThemAgain) {
 TEST_F(FirmaWindowTest, IndustryChoicesFromTheListFileAndTheFaxGatewayButtonBySetting) {
     {
         orvika::core::foundation::TextFileHandle h;
-        ASSERT_EQ(orvika::core::foundation::CreateNew(h, orvika::core::foundation::StandardTextFile()), 0);
+        ASSERT_EQ(orvika::core::foundation::CreateNew(h, orvika::core::environment::StandardTextFile()), 0);
         orvika::core::foundation::WriteLine(h, "Bygg");
         orvika::core::foundation::WriteLine(h, "Elektro og VVS");
         orvika::core::foundation::CloseFile(h);

@@ -1,4 +1,4 @@
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "register/tfirmadialog.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-namespace cf = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace cs = orvika::core::settings;
 using orvika::gui::register_::TFirmadialog;
 
@@ -65,7 +65,7 @@ protected:
     }
 
     static void writeSavedState(int left, int top, int width, int height, const QString& extra) {
-        cf::OpenUserSettings();
+        ce::OpenUserSettings();
         cs::SetSection(QStringLiteral("VINDU-ORVIKA"));
         cs::WriteInteger(QStringLiteral("Left"), left);
         cs::WriteInteger(QStringLiteral("Top"), top);
@@ -73,18 +73,18 @@ protected:
         cs::WriteInteger(QStringLiteral("Height"), height);
         cs::WriteString(QStringLiteral("Diverse"), extra);
         cs::ResetSection();
-        cf::CloseUserSettings();
+        ce::CloseUserSettings();
     }
 
     static QStringList readSavedState() {
-        cf::OpenUserSettings();
+        ce::OpenUserSettings();
         cs::SetSection(QStringLiteral("VINDU-ORVIKA"));
         QStringList values;
         for (const char* key : {"Left", "Top", "Width", "Height"})
             values << QString::number(cs::ReadInteger(QString::fromLatin1(key)));
         values << cs::ReadString(QStringLiteral("Diverse"));
         cs::ResetSection();
-        cf::CloseUserSettings();
+        ce::CloseUserSettings();
         return values;
     }
 

@@ -4,7 +4,7 @@
 #include "support/gui/modalhelper.h"
 #include "settings/tbrukerform.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
@@ -26,7 +26,7 @@
 
 using namespace orvika::core::database;
 using orvika::gui::settings::TBrukerform;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::settings;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
@@ -61,10 +61,10 @@ protected:
         m_profile.writeMainSettings(QString::fromLatin1(mainSettings));
         m_profile.start(args);
     }
-    QString etc() const { return f::env().etcFolder; }
+    QString etc() const { return ce::env().etcFolder; }
     ClientConfig client() const { return ClientConfig(etc() + QStringLiteral("storage.ini")); }
     std::unique_ptr<TBrukerform> makeForm() {
-        auto form = std::make_unique<TBrukerform>(f::env().arguments, client());
+        auto form = std::make_unique<TBrukerform>(ce::env().arguments, client());
         form->show();
         return form;
     }
@@ -97,7 +97,7 @@ TEST_F(TBrukerformTest, ShowsTheLoginWithTheOptionsHidden) {
     EXPECT_EQ(child<QPushButton>(*form, "BitBtn2")->text(), QStringLiteral("&Avbryt"));
     EXPECT_EQ(child<QLineEdit>(*form, "ePassord")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QCheckBox>(*form, "Husk")->text(), QStringLiteral("Husk innlogging"));
-    EXPECT_EQ(child<QLineEdit>(*form, "Edit1")->text(), f::LogonUserName());
+    EXPECT_EQ(child<QLineEdit>(*form, "Edit1")->text(), ce::LogonUserName());
     EXPECT_EQ(child<QLineEdit>(*form, "eAlias")->text(), QStringLiteral("Vindral"));
     auto* protocols = child<QComboBox>(*form, "eProtocol");
     EXPECT_EQ(protocols->count(), 3);
@@ -119,7 +119,7 @@ TEST_F(TBrukerformTest, BrukerArgumentWinsOverTheRememberedName) {
     auto form = makeForm();
     EXPECT_EQ(child<QLineEdit>(*form, "Edit1")->text(), QStringLiteral("OLA"));
     EXPECT_TRUE(child<QCheckBox>(*form, "Husk")->isChecked());
-    EXPECT_EQ(f::CurrentUserName(), QStringLiteral("OLA"));
+    EXPECT_EQ(ce::CurrentUserName(), QStringLiteral("OLA"));
 }
 
 TEST_F(TBrukerformTest, OptionsComeFromTheUsersOwnFile) {
@@ -147,7 +147,7 @@ TEST_F(TBrukerformTest, LeavingTheUserNameShowsThatUsersOptions) {
     name->setText(QStringLiteral("kari"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(name, &leave);
-    EXPECT_EQ(f::CurrentUserName(), QStringLiteral("KARI"));
+    EXPECT_EQ(ce::CurrentUserName(), QStringLiteral("KARI"));
     EXPECT_EQ(child<QLineEdit>(*form, "eServer")->text(), QStringLiteral("kari@127.0.0.1"));
     EXPECT_EQ(child<QLineEdit>(*form, "eAlias")->text(), QStringLiteral("Karis"));
     EXPECT_TRUE(child<QCheckBox>(*form, "UseConfigServer")->isChecked());
@@ -245,7 +245,7 @@ TEST_F(TBrukerformTest, LoggPaSavesTheLoginAndReportsTheUser) {
         child<QPushButton>(*form, "BitBtn1")->click();
     });
     EXPECT_TRUE(LoginWindow());
-    const QString main = f::env().settingsFilePath;
+    const QString main = ce::env().settingsFilePath;
     EXPECT_EQ(iniValue(main, QStringLiteral("Brukernavn")), QStringLiteral("per"));
     EXPECT_EQ(iniValue(main, QStringLiteral("Login_Remember")), QStringLiteral("1"));
     EXPECT_EQ(iniValue(main, QStringLiteral("Net_Servernavn")),
@@ -254,7 +254,7 @@ TEST_F(TBrukerformTest, LoggPaSavesTheLoginAndReportsTheUser) {
               QStringLiteral("TCP/IP"));
     EXPECT_EQ(LoginPassword(), QStringLiteral("pw"));
     EXPECT_EQ(client().protocol(), QStringLiteral("TCP/IP"));
-    EXPECT_FALSE(f::env().stopping);
+    EXPECT_FALSE(ce::env().stopping);
     SetLoginWindow({});
 }
 
@@ -277,9 +277,9 @@ TEST_F(TBrukerformTest, AvbrytStopsTheProgramAndStillSaves) {
     child<QPushButton>(*form, "BitBtn2")->click();
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_FALSE(form->loggedIn());
-    EXPECT_TRUE(f::env().stopping);
+    EXPECT_TRUE(ce::env().stopping);
     EXPECT_EQ(m_ui.quitRequests, 1);
-    EXPECT_EQ(iniValue(f::env().settingsFilePath, QStringLiteral("Net_Alias")),
+    EXPECT_EQ(iniValue(ce::env().settingsFilePath, QStringLiteral("Net_Alias")),
               QStringLiteral("Lager"));
 }
 

@@ -1,7 +1,7 @@
 #include "lysbakkengine.h"
 
 #include "database/login/clientconfig.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "servername.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -60,7 +60,7 @@ void LysbakkEngine::setActive(bool on) {
         return;
     switch (m_protocol) {
     case Protocol::SingleUser: {
-        const QString etc = foundation::env().etcFolder;
+        const QString etc = environment::env().etcFolder;
         if (etc.isEmpty() || !QDir().mkpath(etc))
             throw storage::Error(kServerNotFound, kNotFound, etc);
         break;
@@ -88,7 +88,7 @@ void LysbakkEngine::setActive(bool on) {
 std::unique_ptr<storage::Database> LysbakkEngine::openSession() {
     if (m_protocol == Protocol::TcpIp)
         return storage::Database::openServer(serverConnInfo());
-    return storage::Database::openEmbedded(foundation::env().etcFolder);
+    return storage::Database::openEmbedded(environment::env().etcFolder);
 }
 
 } // namespace orvika::core::database

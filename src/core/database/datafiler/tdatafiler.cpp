@@ -2,7 +2,7 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/login/login.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
@@ -19,8 +19,8 @@
 
 namespace orvika::core::database {
 
-using foundation::CurrentUserName;
-using foundation::env;
+using environment::CurrentUserName;
+using environment::env;
 using foundation::ui;
 using foundation::WriteLog;
 using settings::ReadInteger;
@@ -219,9 +219,9 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         QString password = LoginPassword();
         if (!loginWindowUsed) {
             // With autologon, the password the login window remembered for this user.
-            foundation::OpenUserSettings();
+            environment::OpenUserSettings();
             password = settings::ReadSecret(QStringLiteral("Net_Passord"));
-            foundation::CloseUserSettings();
+            environment::CloseUserSettings();
         }
         engine.setPassword(password);
         WriteLog(QStringLiteral("FF: LysbakkEngine.UserName=") + user);
@@ -299,7 +299,7 @@ void TDataFiler::checkAlias() {
         }
     }
     try {
-        m_db->addAlias(kVindral, foundation::brattolipath(QStringLiteral("data\\ff2")));
+        m_db->addAlias(kVindral, environment::brattolipath(QStringLiteral("data\\ff2")));
         // A new database gets every table of the catalogue, so the first start can open them.
         for (const storage::TableDef& def : Catalogue())
             m_db->createTable(kVindral, def);

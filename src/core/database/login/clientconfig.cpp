@@ -1,6 +1,6 @@
 #include "clientconfig.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -15,7 +15,7 @@ const QString kProtocolKey = QStringLiteral("Client/Protocol");
 ClientConfig::ClientConfig(QString file) : m_file(std::move(file)) {}
 
 ClientConfig ClientConfig::ForEnvironment() {
-    return ClientConfig(foundation::env().etcFolder + QStringLiteral("storage.ini"));
+    return ClientConfig(environment::env().etcFolder + QStringLiteral("storage.ini"));
 }
 
 QStringList ClientConfig::ProtocolNames() {

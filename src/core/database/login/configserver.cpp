@@ -1,6 +1,6 @@
 #include "configserver.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "login.h"
 #include "settings/settings.h"
@@ -9,7 +9,7 @@
 
 namespace orvika::core::database {
 
-using foundation::env;
+using environment::env;
 using foundation::WriteLog;
 
 namespace {
@@ -34,7 +34,7 @@ bool FetchSettingsFromConfigServer(const LoginFields& fields) {
     const ConfigServerLogin login{fields.configServer, fields.userName, fields.password};
     const QString mainFile = env().settingsFilePath;
     const QString userFile =
-        env().etcFolder + foundation::CurrentUserName() + QStringLiteral(".INI");
+        env().etcFolder + environment::CurrentUserName() + QStringLiteral(".INI");
     // The name-resolution files are kept beside the settings: the system's own hosts file
     // is never overwritten from a server.
     const QString etc = env().etcFolder;

@@ -2,7 +2,7 @@
 
 #include "configserver.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "settings/keycatalogue.h"
 #include "settings/settings.h"
@@ -10,7 +10,7 @@
 namespace orvika::core::database {
 
 using namespace orvika::core::settings;
-using foundation::env;
+using environment::env;
 using foundation::WriteLog;
 
 namespace {
@@ -33,7 +33,7 @@ void writeConnectionKeys(const LoginFields& f) {
 } // namespace
 
 QString InitialUserName(const QStringList& arguments) {
-    QString name = foundation::LogonUserName();
+    QString name = environment::LogonUserName();
     if (ReadBool(QStringLiteral("Login_Remember")))
         name = ReadString(QStringLiteral("Brukernavn"));
     for (const QString& argument : arguments) {
@@ -58,13 +58,13 @@ void LoadLogin(LoginFields& f) {
 }
 
 void LoadUserLogin(LoginFields& f) {
-    foundation::OpenUserSettings();
+    environment::OpenUserSettings();
     LoadLogin(f);
-    foundation::CloseUserSettings();
+    environment::CloseUserSettings();
 }
 
 void UserNameChanged(LoginFields& f) {
-    foundation::SetUserName(f.userName);
+    environment::SetUserName(f.userName);
     f.alias = DefaultAlias();
     LoadUserLogin(f);
 }
@@ -96,14 +96,14 @@ void SaveLogin(const LoginFields& f, const ClientConfig& client) {
         WriteString(QStringLiteral("INI_ALIAS"), QStringLiteral("0"));
     }
 
-    foundation::SetUserName(f.userName);
+    environment::SetUserName(f.userName);
     WriteBool(QStringLiteral("Login_Remember"), f.remember);
     SetLoginPassword(f.password);
 
-    foundation::OpenUserSettings();
+    environment::OpenUserSettings();
     writeConnectionKeys(f);
     WriteSecret(QStringLiteral("Net_Passord"), f.password);
-    foundation::CloseUserSettings();
+    environment::CloseUserSettings();
     writeConnectionKeys(f);
 
     if (!client.write(f.server, f.protocol))

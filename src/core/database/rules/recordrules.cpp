@@ -1,7 +1,7 @@
 #include "recordrules.h"
 
 #include "database/tableops/tableops.h"
-#include "foundation/dialogs.h"
+#include "environment/dialogs.h"
 #include "ruletools.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -12,6 +12,7 @@ namespace orvika::core::database {
 
 using namespace rules_detail;
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 
 namespace {
 constexpr qint64 kFirstCustomer = 12001;
@@ -85,13 +86,11 @@ qint64 RecordRules::CompanyNumber(Table& companies, bool customer) {
 
 void RecordRules::companyBeforeInsert(Table& t) {
     if (m_askKind) {
-        f::ChooseCompanyKind();
-        if (f::CompanyKindCancelled()) {
-            m_insertCancelled = true;
-        } else {
-            m_customer = f::CompanyKindCustomerChosen();
-            m_insertCancelled = false;
-        }
+        const f::CompanyKindChoice choice = ce::ChooseCompanyKind();
+        m_insertCancelled = choice.cancelled;
+        // The kind stays as it was when the window is cancelled: the imports use it.
+        if (!choice.cancelled)
+            m_customer = choice.customer;
         if (m_insertCancelled)
             throw storage::Abort();
     } else {

@@ -3,8 +3,8 @@
 #include "recordrules.h"
 
 #include "database/tableops/tableops.h"
-#include "foundation/dialogs.h"
-#include "foundation/environment.h"
+#include "environment/dialogs.h"
+#include "environment/environment.h"
 #include "ruletools.h"
 #include "settings/settings.h"
 #include "storage/database.h"
@@ -16,6 +16,7 @@ namespace orvika::core::database {
 
 using namespace rules_detail;
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::settings;
 
 namespace {
@@ -35,7 +36,7 @@ SalesKind salesKind(const Table& t) {
     return SalesKind::Calculation;
 }
 
-void errorMessage(const QString& text) { f::ShowMessageDialog(text, QString(), QString(), int(f::MessageKind::Error)); }
+void errorMessage(const QString& text) { ce::ShowMessageDialog(text, QString(), QString(), f::MessageKind::Error); }
 
 // Discount on the price for offers, orders and invoices; on the cost for purchases and
 // calculations. Unrounded: the display rounds.
@@ -174,12 +175,13 @@ void RecordRules::salesBeforeInsert(Table& t) {
         qint64 start = 1;
         try {
             if (!highest(t, QStringLiteral("Nummer"), shown)) {
-                f::ShowMessageDialog(QStringLiteral("Angi nummeret du vil starte på:"), QString(), QString(),
-                                     int(f::MessageKind::Input));
+                const ce::MessageAnswer answer =
+                    ce::ShowMessageDialog(QStringLiteral("Angi nummeret du vil starte på:"), QString(),
+                                          QString(), f::MessageKind::Input);
                 bool ok = false;
-                start = f::SharedAnswerText().trimmed().toLongLong(&ok);
+                start = answer.text.trimmed().toLongLong(&ok);
                 if (!ok)
-                    throw storage::Error(storage::code::General, QStringLiteral("Ikke et heltall"), f::SharedAnswerText());
+                    throw storage::Error(storage::code::General, QStringLiteral("Ikke et heltall"), answer.text);
             }
         } catch (const storage::Error&) {
             errorMessage(QStringLiteral("Feil ved oppretting av nytt nummer!"));
@@ -377,7 +379,7 @@ void RecordRules::installSales() {
             tt.field(QStringLiteral("Transnr")).setAsInteger(m_shopTransaction);
             tt.field(QStringLiteral("Dato")).setAsDateTime(QDateTime::currentDateTime());
             tt.field(QStringLiteral("Antall")).setAsFloat(1);
-            tt.field(QStringLiteral("INITIALER")).setAsString(f::CurrentUserName());
+            tt.field(QStringLiteral("INITIALER")).setAsString(ce::CurrentUserName());
             tt.field(QStringLiteral("Avdeling")).setAsInteger(0);
         });
         chain(t->beforePost, [](Table& tt) {
@@ -397,10 +399,10 @@ void RecordRules::installSales() {
     }
     if (Table* t = table("Fakturatable")) {
         chain(t->beforeDelete, [](Table&) {
-            f::ShowMessageDialog(QStringLiteral("Kan ikke slette faktura"),
+            ce::ShowMessageDialog(QStringLiteral("Kan ikke slette faktura"),
                                  QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
                                                 "\"Mulihgeter|Merke faktura som feil\"."),
-                                 QString(), int(f::MessageKind::Information));
+                                 QString(), f::MessageKind::Information);
             throw storage::Abort();
         });
     }

@@ -1,6 +1,6 @@
 #include "tableops.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/ui.h"
 #include "settings/keycatalogue.h"
@@ -15,8 +15,8 @@
 
 namespace orvika::core::database {
 
-using foundation::CurrentUserName;
-using foundation::env;
+using environment::CurrentUserName;
+using environment::env;
 using foundation::ErrorChoice;
 using foundation::ui;
 using foundation::WriteLog;
@@ -95,7 +95,7 @@ void ShowError(int code, const QString& message, const QString& detail) {
 }
 
 void ShowLogFile() {
-    const QString path = env().logFilePath;
+    const QString path = foundation::LogFilePath();
     if (!path.isEmpty())
         ui().openUrl(QUrl::fromLocalFile(path));
 }

@@ -3,7 +3,7 @@
 #include "database/catalogue/catalogue.h"
 #include "database/tableops/tableops.h"
 #include "filedb/tdataark.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -19,6 +19,7 @@
 namespace orvika::core::filedb {
 
 namespace fnd = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::storage;
 namespace dbs = orvika::core::database;
 
@@ -258,7 +259,7 @@ bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fi
 
 } // namespace
 
-QString ExportFileName() { return fnd::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"); }
+QString ExportFileName() { return ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"); }
 
 FieldDescriptor ExportDescriptor(const st::FieldDef& field) {
     FieldDescriptor d;
@@ -347,13 +348,13 @@ bool ExportAllTables(st::Database& db, const QString& alias, const QString& file
 }
 
 std::unique_ptr<st::Database> OpenCurrentDatabase(QString* missing) {
-    const QString folder = fnd::brattolipath(QStringLiteral("data\\ff2"));
+    const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
     if (!QFileInfo::exists(folder + st::SqliteBackend::fileName())) {
         if (missing)
             *missing = QStringLiteral("Databasen %1 finnes ikke i %2").arg(kCurrentAlias, folder);
         return nullptr;
     }
-    auto db = st::Database::openEmbedded(fnd::brattolipath(QStringLiteral("etc")));
+    auto db = st::Database::openEmbedded(ce::brattolipath(QStringLiteral("etc")));
     if (!db->aliasExists(kCurrentAlias))
         db->addAlias(kCurrentAlias, folder);
     return db;

@@ -5,7 +5,7 @@
 #include "database/catalogue/catalogue.h"
 #include "database/login/login.h"
 #include "datafilerfixture.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -18,7 +18,7 @@
 #include <QTest>
 
 using namespace orvika::core::database;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::storage;
 using orvika::test::AllGroupsOpen;
 using orvika::test::DataFilerTest;
@@ -58,7 +58,7 @@ TEST_F(DataFilerTest, EmptySettingsConnectCreateVindralAndOpenNothing) {
                            QStringLiteral("FF: ServerSession.Active=True"),
                            QStringLiteral("FF: Opprettet Alias:Vindral")}));
     // The alias lives under the working folder and holds every table of the catalogue.
-    const QString folder = f::brattolipath(QStringLiteral("data\\ff2"));
+    const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("orvika.sqlite3")));
     for (const s::TableDef& def : Catalogue())
         EXPECT_TRUE(df.database().tableExists(QStringLiteral("Vindral"), def.tableName)) << def.tableName.toStdString();
@@ -171,7 +171,7 @@ TEST_F(DataFilerTest, StoppedServerGives4098WithinTheTimeOut) {
     EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: FlashFiler ") + server));
     EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: TCP/IP ") + server));
     // Nothing was made where the tables would have been.
-    EXPECT_FALSE(QFileInfo::exists(f::brattolipath(QStringLiteral("data\\ff2")) + QStringLiteral("orvika.sqlite3")));
+    EXPECT_FALSE(QFileInfo::exists(ce::brattolipath(QStringLiteral("data\\ff2")) + QStringLiteral("orvika.sqlite3")));
 }
 
 class FailingEngine : public LysbakkEngine {
@@ -298,7 +298,7 @@ TEST_F(DataFilerTest, ExclusiveFlagOpensExclusively) {
     ASSERT_TRUE(tid->active());
     EXPECT_TRUE(tid->exclusive());
     // Another connection is kept out while it is held.
-    auto other = s::Database::openEmbedded(f::env().etcFolder);
+    auto other = s::Database::openEmbedded(ce::env().etcFolder);
     s::Table second(*other, *CatalogueTable(QStringLiteral("TidTable")));
     second.setDatabaseName(QStringLiteral("Vindral"));
     EXPECT_THROW(second.open(), s::Error);
@@ -399,7 +399,7 @@ TEST_F(DataFilerTest, CtrlF11ReopensAllTablesAndCountsAsNotHandled) {
 TEST_F(DataFilerTest, StoppingFlagMakesOpenAllFilesDoNothing) {
     start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
     TDataFiler& df = create();
-    f::env().stopping = true;
+    ce::env().stopping = true;
     const qsizetype before = log().size();
     df.OpenAllFiles();
     EXPECT_EQ(log().size(), before);

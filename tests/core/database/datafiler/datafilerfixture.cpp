@@ -2,7 +2,7 @@
 
 #include "database/login/login.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 
 namespace orvika::test {
 
@@ -49,7 +49,7 @@ QStringList DataFilerTest::progressLines() const {
     return out;
 }
 
-QString DataFilerTest::user() const { return core::foundation::CurrentUserName(); }
+QString DataFilerTest::user() const { return core::environment::CurrentUserName(); }
 
 QStringList AllGroupsOpen() {
     QStringList lines;

@@ -4,7 +4,7 @@
 #include "database/catalogue/catalogue.h"
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"

@@ -3,7 +3,7 @@
 
 #include "database/login/configserver.h"
 #include "database/login/login.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "support/tempprofile.h"
 
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvika::core::database;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::settings;
 using orvika::test::TempProfile;
 
@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         m_profile.writeMainSettings(QStringLiteral("[STANDARD]\nNet_Servernavn=lokal\n"));
         m_profile.start();
-        f::SetUserName(QStringLiteral("OLA"));
+        ce::SetUserName(QStringLiteral("OLA"));
         ASSERT_TRUE(m_server.isValid());
         m_fields.userName = QStringLiteral("OLA");
         m_fields.password = QStringLiteral("pw");
@@ -83,14 +83,14 @@ TEST_F(ConfigServerTest, FetchesTheFourFilesAndReopensTheMainFile) {
     EXPECT_EQ(server.logins.front(), QStringLiteral("konfig.example|OLA|pw"));
     EXPECT_FALSE(server.storeOpenDuringFetch);
 
-    EXPECT_EQ(st::Store().path(), f::env().settingsFilePath);
+    EXPECT_EQ(st::Store().path(), ce::env().settingsFilePath);
     LoginFields loaded;
     LoadLogin(loaded);
     EXPECT_EQ(loaded.server, QStringLiteral("fra_server@127.0.0.1"));
     LoadUserLogin(loaded);
     EXPECT_EQ(loaded.alias, QStringLiteral("Ola"));
     // Kept beside the settings, never over the system's own file.
-    EXPECT_TRUE(QFile::exists(f::env().etcFolder + QStringLiteral("hosts")));
+    EXPECT_TRUE(QFile::exists(ce::env().etcFolder + QStringLiteral("hosts")));
 }
 
 TEST_F(ConfigServerTest, MissingFileKeepsTheLocalOne) {

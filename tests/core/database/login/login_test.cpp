@@ -2,7 +2,7 @@
 // key is read from and written to, the protocol rule and the per-database settings file.
 
 #include "database/login/login.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
@@ -14,7 +14,7 @@
 #include <ostream>
 
 using namespace orvika::core::database;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::settings;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
@@ -58,7 +58,7 @@ TEST_P(InitialUserNameTest, TakesRememberedNameThenLastBrukerArgument) {
     TempProfile p({}, false);
     p.writeMainSettings(QString::fromUtf8(c.settings));
     p.start();
-    const QString expected = c.expected ? QString::fromUtf8(c.expected) : f::LogonUserName();
+    const QString expected = c.expected ? QString::fromUtf8(c.expected) : ce::LogonUserName();
     EXPECT_EQ(InitialUserName(c.arguments), expected);
 }
 
@@ -90,10 +90,10 @@ protected:
             "[STANDARD]\nNet_Servernavn=hoved@10.1.1.1\nNet_Protokoll=TCP/IP\nNet_Alias=Hoved\n"
             "UseConfigServer=1\nConfigServer=konfig\n"));
         m_profile.start();
-        f::SetUserName(QStringLiteral("OLA"));
+        ce::SetUserName(QStringLiteral("OLA"));
     }
     QString userFile() const { return etc(m_profile) + QStringLiteral("OLA.INI"); }
-    QString mainFile() const { return f::env().settingsFilePath; }
+    QString mainFile() const { return ce::env().settingsFilePath; }
     ClientConfig client() const {
         return ClientConfig(etc(m_profile) + QStringLiteral("storage.ini"));
     }
@@ -132,7 +132,7 @@ TEST_F(LoginFilesTest, LeavingTheUserNameLoadsThatUsersFile) {
     LoginFields fields;
     fields.userName = QStringLiteral("kari");
     UserNameChanged(fields);
-    EXPECT_EQ(f::CurrentUserName(), QStringLiteral("KARI"));
+    EXPECT_EQ(ce::CurrentUserName(), QStringLiteral("KARI"));
     EXPECT_EQ(fields.server, QStringLiteral("kari@127.0.0.1"));
     EXPECT_EQ(fields.alias, QStringLiteral("Karis"));
 }
@@ -163,7 +163,7 @@ TEST_F(LoginFilesTest, SaveLoginWritesBothFilesAndTheClientConfiguration) {
     EXPECT_FALSE(m_profile.readFile(user).contains("ppppp"));
     EXPECT_FALSE(m_profile.readFile(mainFile()).contains("ppppp"));
     EXPECT_EQ(LoginPassword(), QString(63, QLatin1Char('p')));
-    EXPECT_EQ(f::CurrentUserName(), QStringLiteral("PER"));
+    EXPECT_EQ(ce::CurrentUserName(), QStringLiteral("PER"));
 
     EXPECT_EQ(client().serverName(), QStringLiteral("ff_server@127.0.0.1"));
     EXPECT_EQ(client().protocol(), QStringLiteral("TCP/IP"));
@@ -223,8 +223,8 @@ TEST_F(LoginFilesTest, SettingsPerDatabaseSwitchTheMainFileForTheRun) {
     EXPECT_EQ(iniValue(perDatabase, QStringLiteral("Brukernavn")), QStringLiteral("OLA"));
     EXPECT_EQ(iniValue(userFile(), QStringLiteral("INI_ALIAS")), QStringLiteral("1"));
     // The per-user switch now comes back to the new main file.
-    f::OpenUserSettings();
-    f::CloseUserSettings();
+    ce::OpenUserSettings();
+    ce::CloseUserSettings();
     EXPECT_EQ(s::Store().path(), perDatabase);
 }
 

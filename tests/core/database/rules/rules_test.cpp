@@ -172,20 +172,27 @@ TEST_F(RulesTest, NewCompanyDefaultsAndSaveAtOnce) {
 }
 
 TEST_F(RulesTest, ImportsUseTheLastKindWithoutAskingEvenAfterACancel) {
+    // A cancelled question (whatever entry was marked in it) leaves the kind chosen last;
+    // the records inserted without a question then get that kind and its numbers.
     auto& lever = t("FirmaTable");
-    EXPECT_EQ(newCompany(true), 12001);
-    m_ui.answerCompanyKind(true, true);
-    EXPECT_FALSE(InsertRecord(lever));
-    m_ui.shown.clear();
-    for (int i = 0; i < 2; ++i) {
-        m_rules->setAskCompanyKind(false);
-        ASSERT_TRUE(InsertRecord(lever));
-        lever.post();
+    for (const bool customer : {false, true}) {
+        SCOPED_TRACE(customer ? "kunde" : "leverandør");
+        const qint64 first = newCompany(customer);
+        m_ui.answerCompanyKind(!customer, true);
+        EXPECT_FALSE(InsertRecord(lever));
+        EXPECT_EQ(m_rules->companyIsCustomer(), customer);
+        m_ui.shown.clear();
+        for (int i = 1; i <= 2; ++i) {
+            m_rules->setAskCompanyKind(false);
+            ASSERT_TRUE(InsertRecord(lever));
+            EXPECT_EQ(lever.field("Nr").asInteger(), first + i);
+            EXPECT_EQ(lever.field("Kunde").asBoolean(), customer);
+            lever.post();
+        }
+        EXPECT_TRUE(m_ui.shown.isEmpty());
+        EXPECT_TRUE(m_rules->askCompanyKind());
     }
-    EXPECT_TRUE(m_ui.shown.isEmpty());
-    EXPECT_EQ(lever.recordCount(), 3);
-    EXPECT_EQ(RecordRules::CompanyNumber(lever, true), 12004);
-    EXPECT_TRUE(m_rules->askCompanyKind());
+    EXPECT_EQ(lever.recordCount(), 6);
 }
 
 TEST_F(RulesTest, CompanyDeleteAsksByName) {

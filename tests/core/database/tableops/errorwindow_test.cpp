@@ -3,7 +3,8 @@
 
 #include "database/tableops/errorcodes.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
+#include "foundation/log.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -13,6 +14,7 @@
 
 using namespace orvika::core::database;
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 
@@ -138,7 +140,7 @@ TEST_P(ErrorMenuTest, MenuChoiceEndsTheProgramAsItSays) {
     const ChoiceCase& c = GetParam();
     m_ui.answerError(c.choice);
     ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
-    EXPECT_EQ(f::env().stopping, c.stopping);
+    EXPECT_EQ(ce::env().stopping, c.stopping);
     EXPECT_EQ(m_ui.quitRequests, c.quitRequests);
     EXPECT_EQ(m_exitCodes, c.exitCodes);
 }
@@ -154,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShowErrorTest, ShowLogFileOpensTheLogFile) {
     ShowLogFile();
     ASSERT_EQ(m_ui.openedUrls.size(), 1);
-    EXPECT_EQ(m_ui.openedUrls.front(), QUrl::fromLocalFile(f::env().logFilePath));
+    EXPECT_EQ(m_ui.openedUrls.front(), QUrl::fromLocalFile(f::LogFilePath()));
 }
 
 } // namespace

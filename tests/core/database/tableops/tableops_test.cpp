@@ -3,7 +3,7 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/tableops/tableops.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvika::core::database;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::storage;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
@@ -71,10 +71,10 @@ protected:
         return m_profile.logLines().filter(QRegularExpression(QStringLiteral("^(DB: |FEIL)")));
     }
     QString openLine(const QString& alias = kAlias) const {
-        return QStringLiteral("DB: %1:Lever åpnes av %2").arg(alias, f::CurrentUserName());
+        return QStringLiteral("DB: %1:Lever åpnes av %2").arg(alias, ce::CurrentUserName());
     }
     QString closeLine() const {
-        return QStringLiteral("DB: %1:Lever lukkes av %2").arg(kAlias, f::CurrentUserName());
+        return QStringLiteral("DB: %1:Lever lukkes av %2").arg(kAlias, ce::CurrentUserName());
     }
     QStringList errorMessages() const {
         QStringList out;
@@ -155,7 +155,7 @@ TEST_F(TableOpsTest, WhileAllTablesOpenAFailureIsOnlyLogged) {
 }
 
 TEST_F(TableOpsTest, StoppingRefusesToOpen) {
-    f::env().stopping = true;
+    ce::env().stopping = true;
     EXPECT_FALSE(OpenTable(*m_table));
     EXPECT_FALSE(m_table->active());
     EXPECT_TRUE(dbLines().isEmpty());

@@ -4,7 +4,7 @@
 #include "database/catalogue/catalogue.h"
 #include "filedb/export/tableexport.h"
 #include "filedbfixture.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
@@ -343,10 +343,10 @@ TEST_F(TableExportTest, DumpShowsTheTreeIndentedWithTheRecords) {
 // The current database is the embedded one in "data\ff2"; a database there that the alias
 // list does not know yet is taken into it.
 TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
-    namespace fnd = orvika::core::foundation;
+    namespace ce = orvika::core::environment;
     QString missing;
     EXPECT_EQ(fdb::OpenCurrentDatabase(&missing), nullptr);
-    const QString folder = fnd::brattolipath(QStringLiteral("data\\ff2"));
+    const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
     EXPECT_EQ(missing, QStringLiteral("Databasen Vindral finnes ikke i ") + folder);
     {
         auto other = st::Database::openEmbedded(m_dir.filePath(QStringLiteral("andre")));
@@ -365,7 +365,7 @@ TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
     ASSERT_TRUE(fdb::ExportRavnholtDatabase(*current, fdb::kCurrentAlias));
     EXPECT_TRUE(m_ui.errors.isEmpty());
     m_file = fdb::ExportFileName();
-    EXPECT_EQ(m_file, fnd::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"));
+    EXPECT_EQ(m_file, ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"));
     const FileView v = view();
     EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))), QStringList{QStringLiteral("Ola")});
 }

@@ -1,4 +1,4 @@
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using namespace orvika::core::environment;
 using namespace orvika::core::foundation;
 namespace s = orvika::core::settings;
 using orvika::test::ScriptedUi;
@@ -59,7 +60,7 @@ TEST(Environment, StartLinesAreLoggedWhenLoggingIsOn) {
     EXPECT_EQ(lines[0], QStringLiteral("START: ") + p.programPath());
     EXPECT_EQ(lines[1], QStringLiteral("INIFIL: ") + p.maker() + QStringLiteral("etc/BRATTOLI.INI"));
     EXPECT_EQ(lines[2], QStringLiteral("BRUKER: KARI"));
-    EXPECT_EQ(env().logFilePath, p.maker() + QStringLiteral("log/orvika.log"));
+    EXPECT_EQ(LogFilePath(), p.maker() + QStringLiteral("log/orvika.log"));
 }
 
 TEST(Environment, InstallOnAnExistingTreeLogsOneMkdirFailurePerFolder) {
@@ -108,10 +109,20 @@ TEST(Environment, DebugWithLoggingOffWritesNothing) {
     TempProfile p;
     p.restart({QStringLiteral("--debug")});
     EXPECT_TRUE(env().verbose);
-    EXPECT_FALSE(env().logToFile);
+    EXPECT_FALSE(LogToFile());
     EXPECT_EQ(WriteLog(QStringLiteral("hei")), -1);
     p.finish();
     EXPECT_FALSE(QFileInfo::exists(p.maker() + QStringLiteral("log/orvika.log")));
+}
+
+TEST(Environment, LoginLineNamesUserNodeDomainAndAddress) {
+    TempProfile p({}, false);
+    p.writeMainSettings(QStringLiteral("[STANDARD]\nLogToFile=1\n"));
+    p.start({QStringLiteral("-ip"), QStringLiteral("10.1.2.3")});
+    LogLoginLine();
+    EXPECT_EQ(p.logLines().last(), QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
+                                       MachineName() + QLatin1Char('.') + DomainName() +
+                                       QStringLiteral(" IP:10.1.2.3"));
 }
 
 TEST(Environment, BrattolipathCreatesOnlyInsideTheMakerFolder) {

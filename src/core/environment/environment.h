@@ -1,11 +1,12 @@
 #pragma once
 // The environment module: command line, settings file location, the working-folder tree,
-// the current user, machine facts and small services. Runs first and last.
+// the current user, machine facts and small services. Runs first and last. It sits above
+// the settings store and the log: it opens the store and tells the log where to write.
 
 #include <QString>
 #include <QStringList>
 
-namespace orvika::core::foundation {
+namespace orvika::core::environment {
 
 struct Environment {
     QString programPath;      // full path of the running program
@@ -13,10 +14,8 @@ struct Environment {
     QString settingsFilePath; // absolute, ".../BRATTOLI.INI"
     QString mainSettingsFilePath; // the main file the per-user switch returns to
     QString etcFolder;        // with trailing "/"
-    bool logToFile = false;
     bool verbose = false;
     bool install = false;
-    QString logFilePath;
     QString ipOverride;       // at most 15 characters
     QString userOverride;     // at most 63
     QString caption;          // at most 255; nothing reads it
@@ -67,6 +66,8 @@ void DeleteFolderContents(const QString& path);
 void StartProgramUpdate();
 QString StandardTextFile();
 QString ProgramFileName(); // "orvika" (with its extension, if any)
+// "LOGIN: " with the logon user, node, domain and address.
+void LogLoginLine();
 
 // Window state in the per-user file; the geometry is passed in and out as plain values so
 // that core needs no window type.
@@ -79,4 +80,4 @@ void SaveWindowState(const WindowGeometry& g, const QString& name, const QString
 QString RestoreWindowState(WindowGeometry& g, const QString& name, int maxLength, int screenWidth,
                            int screenHeight);
 
-} // namespace orvika::core::foundation
+} // namespace orvika::core::environment

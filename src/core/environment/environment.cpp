@@ -1,9 +1,9 @@
 #include "environment.h"
 
-#include "log.h"
-#include "platform.h"
-#include "textutil.h"
-#include "ui.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/textutil.h"
+#include "foundation/ui.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -17,8 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orvika::core::foundation {
+namespace orvika::core::environment {
 
+using namespace orvika::core::foundation;
 using namespace orvika::core::settings;
 
 namespace {
@@ -46,7 +47,7 @@ void ResetEnvironment() {
     g_env = Environment{};
     Store().close();
     Store().resetSection();
-    ResetLogCounters();
+    ResetLog();
 }
 
 const QStringList& FolderTree() {
@@ -303,6 +304,11 @@ void StartProgramUpdate() {
     ui().requestQuit();
 }
 
+void LogLoginLine() {
+    WriteLog(QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
+             MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:") + IpAddress());
+}
+
 QString StandardTextFile() {
     return g_env.etcFolder + ChangeExtension(ProgramFileName(), QStringLiteral("TXT"));
 }
@@ -352,14 +358,16 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
     g_env.arguments = arguments;
     InitYearTexts();
 
-    // 1. Command line: every position is examined, a value is not skipped.
+    // Every position is examined; an option's value is not skipped, so it is looked at as
+    // an option of its own at the next position.
+    bool logToFile = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         const QString next = i + 1 < arguments.size() ? arguments[i + 1] : QString();
         if (a == QLatin1String("--debug")) {
-            g_env.logToFile = g_env.verbose = true;
+            logToFile = g_env.verbose = true;
         } else if (a == QLatin1String("-install")) {
-            g_env.logToFile = g_env.verbose = true;
+            logToFile = g_env.verbose = true;
             g_env.install = true;
         } else if (a == QLatin1String("-ip")) {
             g_env.ipOverride = next.left(15);
@@ -369,8 +377,10 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
             g_env.userOverride = next.left(63);
         }
     }
+    // Until the log folder is known, lines are held back.
+    SetLogTarget(logToFile, QString());
 
-    // 2. Where the settings file is.
+    // A BRATTOLI.INI in the current folder wins over the profile's etc folder.
     const QString maker = MakerFolder();
     QString etc;
     if (QFileInfo::exists(QDir::currentPath() + QStringLiteral("/BRATTOLI.INI")))
@@ -385,7 +395,7 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
     g_env.mainSettingsFilePath = g_env.settingsFilePath;
     g_env.etcFolder = withSlash(QFileInfo(g_env.settingsFilePath).absolutePath());
 
-    // 3-4.
+    // Open the store (a missing file is an empty one) and record where it lives.
     const bool newSettingsFile = !QFileInfo::exists(g_env.settingsFilePath);
     Store().resetSection();
     Store().open(g_env.settingsFilePath);
@@ -398,28 +408,25 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
             WriteString(QStringLiteral("FirmaDef%1").arg(i + 1), QString::fromUtf8(standard[i]));
     }
 
-    // 5.
+    // A fresh profile (or "-install") gets the whole working-folder tree.
     if (!QFileInfo(maker + QStringLiteral("data")).isDir() || g_env.install)
         CreateFolderTree();
 
-    // 6-7.
-    g_env.logToFile = ReadBool(QStringLiteral("LogToFile"));
-    g_env.logFilePath =
-        brattolipath(QStringLiteral("log")) + ChangeExtension(ProgramFileName(), QStringLiteral("log"));
-    // Lines logged while the command line had logging on (the folder tree of "-install")
-    // are written now that the file's place is known, whatever the setting says from here.
-    FlushEarlyLogLines();
+    // From here the setting decides whether lines are written, whatever the command line
+    // said; lines held back so far (the folder tree of "-install") are written now.
+    logToFile = ReadBool(QStringLiteral("LogToFile"));
+    SetLogTarget(logToFile, brattolipath(QStringLiteral("log")) +
+                                ChangeExtension(ProgramFileName(), QStringLiteral("log")));
 
-    // 8-10.
+    // The housekeeping switches of the settings file.
     if (ReadBool(QStringLiteral("ClearLogFileOnStartup")))
         ClearLog();
     if (ReadBool(QStringLiteral("DeleteTemporaryFiles")))
         CleanTemporaryFiles(ReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
     if (!g_env.verbose)
-        g_env.verbose = ReadBool(QStringLiteral("VerboseLogging")) && g_env.logToFile;
+        g_env.verbose = ReadBool(QStringLiteral("VerboseLogging")) && logToFile;
 
-    // 11.
-    if (g_env.logToFile) {
+    if (logToFile) {
         WriteLog(QStringLiteral("START: ") + g_env.programPath);
         WriteLog(QStringLiteral("INIFIL: ") + g_env.settingsFilePath);
         WriteLog(QStringLiteral("BRUKER: ") + CurrentUserName());
@@ -452,4 +459,4 @@ void FinishEnvironment() {
     g_env.initialised = false;
 }
 
-} // namespace orvika::core::foundation
+} // namespace orvika::core::environment
