@@ -1,7 +1,7 @@
 #include "xmlwriter.h"
 
 #include "foundation/atomicfile.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ QString shortText(const QString& s) {
 }
 
 void defaultHook(int code, const QString& message) {
-    if (foundation::env().verbose)
+    if (environment::env().verbose)
         foundation::WriteLog(QStringLiteral("XML: %1 %2").arg(code).arg(message));
 }
 
