@@ -18,14 +18,16 @@ QByteArray Run(const QString& program, const QStringList& args) {
 
 int PdfPageCount(const QString& path) {
     const QString info = QString::fromUtf8(Run(QStringLiteral("pdfinfo"), {path}));
-    const auto m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-                       .match(info);
+    const auto m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QList<PdfWord> PdfWords(const QString& path) {
     QList<PdfWord> out;
-    QXmlStreamReader xml(Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    QXmlStreamReader xml(
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
     int page = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -50,7 +52,8 @@ QList<PdfWord> PdfWords(const QString& path) {
 QString PdfText(const QString& path, int page) {
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     args << path << QStringLiteral("-");
     return QString::fromUtf8(Run(QStringLiteral("pdftotext"), args));
 }

@@ -90,13 +90,21 @@ DrawOp Box(DrawOp::Kind k, int x1, int y1, int x2, int y2) {
 }
 } // namespace
 
-void RecordingCanvas::line(int x1, int y1, int x2, int y2) { record(Box(DrawOp::Line, x1, y1, x2, y2)); }
-void RecordingCanvas::rectangle(int x1, int y1, int x2, int y2) { record(Box(DrawOp::Rectangle, x1, y1, x2, y2)); }
-void RecordingCanvas::fillRect(int x1, int y1, int x2, int y2) { record(Box(DrawOp::Fill, x1, y1, x2, y2)); }
+void RecordingCanvas::line(int x1, int y1, int x2, int y2) {
+    record(Box(DrawOp::Line, x1, y1, x2, y2));
+}
+void RecordingCanvas::rectangle(int x1, int y1, int x2, int y2) {
+    record(Box(DrawOp::Rectangle, x1, y1, x2, y2));
+}
+void RecordingCanvas::fillRect(int x1, int y1, int x2, int y2) {
+    record(Box(DrawOp::Fill, x1, y1, x2, y2));
+}
 void RecordingCanvas::roundRect(int x1, int y1, int x2, int y2, int, int) {
     record(Box(DrawOp::RoundRect, x1, y1, x2, y2));
 }
-void RecordingCanvas::ellipse(int x1, int y1, int x2, int y2) { record(Box(DrawOp::Ellipse, x1, y1, x2, y2)); }
+void RecordingCanvas::ellipse(int x1, int y1, int x2, int y2) {
+    record(Box(DrawOp::Ellipse, x1, y1, x2, y2));
+}
 void RecordingCanvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     DrawOp op = Box(DrawOp::Arc, x1, y1, x2, y2);
     op.points = {QPoint(x3, y3), QPoint(x4, y4)};

@@ -38,7 +38,7 @@ public:
     int fontPixels() const { return FontPixels(font().size, m_dpi); }
     int charWidth() const { return fontPixels() * 3 / 5; }
 
-    QStringList printers; // names; index -1 is the default
+    QStringList printers;   // names; index -1 is the default
     bool failBegin = false; // the surface cannot be taken
     int dialogs = 0;        // print dialogs shown through the test hook
 
@@ -68,13 +68,16 @@ public:
     void polygon(const QList<QPoint>& points) override;
 
     // Pretend another job holds the printer.
-    void startForeignJob() { m_busy = true; m_page = 1; }
+    void startForeignJob() {
+        m_busy = true;
+        m_page = 1;
+    }
 
     QList<DrawOp> ops;
-    int documents = 0;   // documents begun
-    int ended = 0;       // documents ended
+    int documents = 0; // documents begun
+    int ended = 0;     // documents ended
     int aborted = 0;
-    int pages = 0;       // pages of the last document ended
+    int pages = 0; // pages of the last document ended
     QStringList jobTitles;
     bool drawnOutsideDocument = false;
 

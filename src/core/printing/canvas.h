@@ -81,7 +81,10 @@ public:
     // 1-based number of the page being drawn; 0 outside a document.
     virtual int pageNumber() const = 0;
 
-    void setFont(const CanvasFont& f) { m_font = f; fontChanged(); }
+    void setFont(const CanvasFont& f) {
+        m_font = f;
+        fontChanged();
+    }
     const CanvasFont& font() const { return m_font; }
     void setPen(const CanvasPen& p) { m_pen = p; }
     const CanvasPen& pen() const { return m_pen; }

@@ -32,9 +32,13 @@ const QFontMetrics& PainterCanvas::metrics() {
     return *m_metrics;
 }
 
-int PainterCanvas::textWidth(const QString& text) { return metrics().horizontalAdvance(text); }
+int PainterCanvas::textWidth(const QString& text) {
+    return metrics().horizontalAdvance(text);
+}
 
-int PainterCanvas::textHeight(const QString&) { return metrics().height(); }
+int PainterCanvas::textHeight(const QString&) {
+    return metrics().height();
+}
 
 void PainterCanvas::applyPen(bool withPen) {
     if (!withPen) {
@@ -90,7 +94,8 @@ void PainterCanvas::rectangle(int x1, int y1, int x2, int y2) {
 void PainterCanvas::fillRect(int x1, int y1, int x2, int y2) {
     if (!m_painter || brush().style == Qt::NoBrush)
         return;
-    m_painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), QBrush(brush().color, brush().style));
+    m_painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)),
+                        QBrush(brush().color, brush().style));
 }
 
 void PainterCanvas::roundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {

@@ -27,7 +27,9 @@ int MarginSetting(const QString& key) {
     return std::clamp(st::ReadInteger(key), 0, Prnproc::kMaxMarginMm);
 }
 
-Canvas* Prnproc::canvas() const { return Printer(); }
+Canvas* Prnproc::canvas() const {
+    return Printer();
+}
 
 int Prnproc::PrintUnit() const {
     Canvas* c = canvas();
@@ -36,7 +38,9 @@ int Prnproc::PrintUnit() const {
     return std::max(1, c->pageWidth() / (c->landscape() ? 300 : 200));
 }
 
-int Prnproc::rightMargin() const { return MarginSetting(QStringLiteral("Skriver_HoyreMarg")) * PrintUnit(); }
+int Prnproc::rightMargin() const {
+    return MarginSetting(QStringLiteral("Skriver_HoyreMarg")) * PrintUnit();
+}
 
 int Prnproc::bottomLimit() const {
     Canvas* c = canvas();
@@ -56,7 +60,8 @@ bool Prnproc::PrinterSetup() {
     }
     const int index = st::ReadInteger(QStringLiteral("Skriver_Index"));
     if (!c->selectPrinter(index)) {
-        WriteLog(QStringLiteral("ADVARSEL: skriver nr. %1 finnes ikke, bruker standardskriveren").arg(index));
+        WriteLog(QStringLiteral("ADVARSEL: skriver nr. %1 finnes ikke, bruker standardskriveren")
+                     .arg(index));
         c->selectPrinter(-1);
     }
     bool go = true;
@@ -64,7 +69,8 @@ bool Prnproc::PrinterSetup() {
         go = ShowPrintDialog(*c);
     c->setLandscape(st::ReadInteger(QStringLiteral("Skriver_Orientering")) == 1);
     if (c->busy()) {
-        if (database::AskYesNo(QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?"), true)) {
+        if (database::AskYesNo(QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?"),
+                               true)) {
             c->abortDoc();
             m_running = false;
         } else {
@@ -100,11 +106,12 @@ bool Prnproc::BeginListJob(const QString& headerText, const QString& titleText) 
         m_stops[size_t(i)] = i * unit * 10;
 
     auto s = [](const char* key) { return st::ReadString(QString::fromLatin1(key)); };
-    m_companyLine = s("Firma_PostNr") + QStringLiteral(" ") + s("Firma_PostSted") + QStringLiteral("   e-post: ") +
-                    s("Firma_Epost") + QStringLiteral("   telefon: ") + s("Firma_Telefon") +
-                    QStringLiteral("   telefax: ") + s("Firma_Telefax") + QStringLiteral("   mobiltlf.: ") +
-                    s("Firma_Mobil") + QStringLiteral("   org.nr.: ") + s("Firma_OrgNr") +
-                    QStringLiteral("   kontonr.: ") + s("Firma_KontoNr");
+    m_companyLine =
+        s("Firma_PostNr") + QStringLiteral(" ") + s("Firma_PostSted") +
+        QStringLiteral("   e-post: ") + s("Firma_Epost") + QStringLiteral("   telefon: ") +
+        s("Firma_Telefon") + QStringLiteral("   telefax: ") + s("Firma_Telefax") +
+        QStringLiteral("   mobiltlf.: ") + s("Firma_Mobil") + QStringLiteral("   org.nr.: ") +
+        s("Firma_OrgNr") + QStringLiteral("   kontonr.: ") + s("Firma_KontoNr");
 
     c->setBrush({colours::kWhite, Qt::SolidPattern});
     c->setPen({colours::kBlack, 1, Qt::SolidLine});
@@ -164,7 +171,9 @@ void Prnproc::LineFeed(double count) {
     c->setBrush(b);
 }
 
-bool Prnproc::PageFull() const { return m_linePos >= bottomLimit(); }
+bool Prnproc::PageFull() const {
+    return m_linePos >= bottomLimit();
+}
 
 bool Prnproc::PrintLine(const QString& text) {
     Canvas* c = canvas();
@@ -202,11 +211,20 @@ void Prnproc::SetTabStops(int index, int amount, int kind) {
         return;
     int added = 0;
     switch (kind) {
-    case 0: added = amount; break;
-    case 1: added = amount * PrintUnit(); break;
-    case 3: added = amount * c->textWidth(QStringLiteral("M")); break;
-    case 4: added = amount * (c->landscape() ? c->pageWidth() / 12 : c->pageWidth() / 8); break;
-    default: return;
+    case 0:
+        added = amount;
+        break;
+    case 1:
+        added = amount * PrintUnit();
+        break;
+    case 3:
+        added = amount * c->textWidth(QStringLiteral("M"));
+        break;
+    case 4:
+        added = amount * (c->landscape() ? c->pageWidth() / 12 : c->pageWidth() / 8);
+        break;
+    default:
+        return;
     }
     m_stops[size_t(index)] = m_left + added;
     if (index == 0) {
@@ -279,7 +297,8 @@ void Prnproc::printPageNumber() {
     Canvas* c = canvas();
     UseBodyFont();
     const int h = c->textHeight(kMeasure);
-    c->textOut(c->pageWidth() / 2, bottomLimit() + 5 * h, QStringLiteral("-%1-").arg(c->pageNumber()));
+    c->textOut(c->pageWidth() / 2, bottomLimit() + 5 * h,
+               QStringLiteral("-%1-").arg(c->pageNumber()));
 }
 
 void Prnproc::UseBodyFont() {

@@ -73,7 +73,7 @@ private:
     bool m_running = false;
     int m_left = 0, m_top = 0, m_bottom = 0;
     int m_linePos = 0;
-    int m_cursorX = 0;   // -1: past the last stop, the rest of the line is not printed
+    int m_cursorX = 0; // -1: past the last stop, the rest of the line is not printed
     int m_column = 0;
     std::array<int, kStops> m_stops{};
     int m_textHeight = 50;

@@ -18,14 +18,22 @@ const QString kMeasure = QStringLiteral("@My");
 
 Qt::BrushStyle HatchStyle(int style) {
     switch (style) {
-    case 0: return Qt::SolidPattern;
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::FDiagPattern;
-    case 5: return Qt::BDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::NoBrush;
+    case 0:
+        return Qt::SolidPattern;
+    case 2:
+        return Qt::HorPattern;
+    case 3:
+        return Qt::VerPattern;
+    case 4:
+        return Qt::FDiagPattern;
+    case 5:
+        return Qt::BDiagPattern;
+    case 6:
+        return Qt::CrossPattern;
+    case 7:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::NoBrush;
     }
 }
 } // namespace
@@ -37,7 +45,9 @@ Utskrift& DrawingEngine() {
 
 Utskrift::Utskrift() {
     PrintCallback = [](Utskrift& u) { u.TestPage(); };
-    ClickCallback = [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { foundation::ui().beep(); };
+    ClickCallback = [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        foundation::ui().beep();
+    };
 }
 
 void Utskrift::LoadViewSettings() {
@@ -96,7 +106,8 @@ void Utskrift::PaintPreview(Canvas& surface) {
         try {
             PrintCallback(*this);
         } catch (const std::exception& e) {
-            foundation::WriteLog(QStringLiteral("FEIL: forhåndsvisning: ") + QString::fromUtf8(e.what()));
+            foundation::WriteLog(QStringLiteral("FEIL: forhåndsvisning: ") +
+                                 QString::fromUtf8(e.what()));
         }
     }
 }
@@ -174,12 +185,20 @@ void Utskrift::Rotate() {
     ResetView();
 }
 
-void Utskrift::StoreZoom() const { st::WriteInteger(QStringLiteral("PreViewZoom"), m_zoom); }
+void Utskrift::StoreZoom() const {
+    st::WriteInteger(QStringLiteral("PreViewZoom"), m_zoom);
+}
 
-void Utskrift::SetOriginX(int mm) { m_originX = mm + m_frameLeft / m_scale; }
-void Utskrift::SetOriginY(int mm) { m_originY = mm + m_frameTop / m_scale; }
+void Utskrift::SetOriginX(int mm) {
+    m_originX = mm + m_frameLeft / m_scale;
+}
+void Utskrift::SetOriginY(int mm) {
+    m_originY = mm + m_frameTop / m_scale;
+}
 
-void Utskrift::AdvanceLines(double n) { m_originY = int(std::lround(m_lineHeight * n + m_originY)); }
+void Utskrift::AdvanceLines(double n) {
+    m_originY = int(std::lround(m_lineHeight * n + m_originY));
+}
 
 void Utskrift::PenWidth(int n) {
     if (!m_surface)
@@ -195,7 +214,9 @@ int Utskrift::FontSize(int pt) const {
     return std::max(1, int(std::lround(pt / 3.85 * m_scale)));
 }
 
-void Utskrift::measureLine() { m_lineHeight = m_surface->textHeight(kMeasure) / m_scale + 1; }
+void Utskrift::measureLine() {
+    m_lineHeight = m_surface->textHeight(kMeasure) / m_scale + 1;
+}
 
 void Utskrift::Font(const QString& name, int pt) {
     if (!m_surface)
@@ -251,7 +272,8 @@ void Utskrift::SourceNote(const QString& text) {
     f.color = colours::kBlack;
     m_surface->setFont(f);
     const int n = m_halfWidth * m_scale - m_surface->textWidth(text) / 2;
-    m_surface->textOut(m_frameLeft + 5 * m_scale, m_frameBottom - m_surface->textHeight(kMeasure) - 10,
+    m_surface->textOut(m_frameLeft + 5 * m_scale,
+                       m_frameBottom - m_surface->textHeight(kMeasure) - 10,
                        QString::number(n) + QStringLiteral("-") + text);
 }
 
@@ -276,10 +298,10 @@ void Utskrift::BlockArrow(int x, int y, int s, int direction) {
     const int h = s / 2;
     QList<QPoint> mm;
     if (direction == 3)
-        mm = {{x + s, y - h},     {x, y - h},     {x, y + h},          {x + s, y + h},
+        mm = {{x + s, y - h},     {x, y - h},         {x, y + h},         {x + s, y + h},
               {x + s, y + h + s}, {x + 2 * s + h, y}, {x + s, y - h - s}, {x + s, y - h}};
     else if (direction == 5)
-        mm = {{x - h, y + s},     {x - h, y},     {x - h + s, y},          {x - h + s, y + s},
+        mm = {{x - h, y + s},         {x - h, y},         {x - h + s, y},     {x - h + s, y + s},
               {x - h + 2 * s, y + s}, {x, y + 2 * s + h}, {x - h - s, y + s}, {x - h, y + s}};
     else
         return;
@@ -348,7 +370,8 @@ void Utskrift::TitleBlock(const QString& title) {
 
     m_surface->setBrush({colours::kGreen, Qt::SolidPattern});
     m_surface->roundRect((m_halfWidth + m_originX + 1) * m_scale, m_frameTop + 1 * m_scale,
-                         m_frameRight - 1 * m_scale, m_frameTop + 19 * m_scale, 5 * m_scale, 5 * m_scale);
+                         m_frameRight - 1 * m_scale, m_frameTop + 19 * m_scale, 5 * m_scale,
+                         5 * m_scale);
     Font(QStringLiteral("Arial"), 20);
     CanvasFont f = m_surface->font();
     f.color = colours::kWhite;
@@ -373,7 +396,8 @@ void Utskrift::TitleBlock(const QString& title) {
     for (const char* label : {"e-post:", "telefon:", "telefax:", "mobiltlf.:", "org.nr.:"})
         TextLine(QString::fromLatin1(label));
     SetOrigin(m_widest + 62, 3);
-    for (const char* key : {"Firma_Epost", "Firma_Telefon", "Firma_Telefax", "Firma_Mobil", "Firma_OrgNr"})
+    for (const char* key :
+         {"Firma_Epost", "Firma_Telefon", "Firma_Telefax", "Firma_Mobil", "Firma_OrgNr"})
         TextLine(s(key));
     SetOrigin(0, 0);
     PenWidth(1);
@@ -406,11 +430,15 @@ void Utskrift::TestPage() {
     Font(QStringLiteral("Courier New"), 10);
     SetOrigin(0, 0);
     Text(1, 21,
-         QStringLiteral("12345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012"));
+         QStringLiteral("12345678901234567890123456789012345678901234567890123456789012345678901234"
+                        "567890123456789012"));
     Font(QStringLiteral("Arial"), 22);
     Text(1, 31, QStringLiteral("Dette er en test 123 ÆØÅ xxxx Dette er en test 123 ÆØÅ"));
     Font(QStringLiteral("Times New Roman"), 16);
-    Text(1, 41, QStringLiteral("Dette er en test 123 ÆØÅ xxxx Dette er en test 123 xxx ÆØÅ Dette er en test 123 ÆØÅ"));
+    Text(
+        1, 41,
+        QStringLiteral(
+            "Dette er en test 123 ÆØÅ xxxx Dette er en test 123 xxx ÆØÅ Dette er en test 123 ÆØÅ"));
     Font(QStringLiteral("Arial"), 12);
     for (int i = 1; i <= 36; ++i)
         RotatedText(i * 100, 100, 250, QStringLiteral("Rotert tekst, %1 grader").arg(10 * i));

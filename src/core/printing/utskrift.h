@@ -49,7 +49,10 @@ public:
     // Drawing operations (millimetres).
     void SetOriginX(int mm);
     void SetOriginY(int mm);
-    void SetOrigin(int x, int y) { SetOriginX(x); SetOriginY(y); }
+    void SetOrigin(int x, int y) {
+        SetOriginX(x);
+        SetOriginY(y);
+    }
     void AdvanceLines(double n);
     void PenWidth(int n);
     int FontSize(int pt) const;

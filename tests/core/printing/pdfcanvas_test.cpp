@@ -63,7 +63,8 @@ TEST_F(PdfTest, ListPagesAndPageNumbersLandWhereTheArithmeticPutsThem) {
     const QList<PdfWord> words = PdfWords(file("liste.pdf"));
     const double pt = 72.0 / pr::kPrintDpi;
     auto find = [&](const QString& t) {
-        const auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == t; });
+        const auto it =
+            std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == t; });
         return it == words.end() ? nullptr : &*it;
     };
     for (int p : {1, 2}) {
@@ -97,9 +98,10 @@ TEST_F(PdfTest, TheTestPageDrawsItsTexts) {
     pr::SetPrintDialog({});
     EXPECT_EQ(PdfPageCount(file("test.pdf")), 1);
     const QString text = PdfText(file("test.pdf"));
-    for (const char* t : {"Test utskrift", "Prøvefirma", "TESTING", "Samme vertikale linje", "ÆØÅ",
-                          "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678"
-                          "9012"})
+    for (const char* t :
+         {"Test utskrift", "Prøvefirma", "TESTING", "Samme vertikale linje", "ÆØÅ",
+          "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678"
+          "9012"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
     EXPECT_TRUE(text.contains(QStringLiteral("tegningskilde: TEST")));
 }

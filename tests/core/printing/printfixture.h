@@ -7,12 +7,14 @@
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
-#include <gtest/gtest.h>
 #include <QRect>
 #include <QSize>
+#include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace orvika::test {
 

@@ -21,9 +21,12 @@ TEST_F(ListEngineTest, TabStopsOfEveryKindCountFromTheLeftMargin) {
         bool stored;
     };
     const Case cases[] = {
-        {"pixels", false, 3, 17, 0, true},  {"millimetres", false, 4, 25, 1, true},
-        {"letter M", false, 5, 12, 3, true}, {"quarter page", false, 6, 3, 4, true},
-        {"landscape twelfths", true, 6, 5, 4, true}, {"kind 2 stores nothing", false, 7, 9, 2, false},
+        {"pixels", false, 3, 17, 0, true},
+        {"millimetres", false, 4, 25, 1, true},
+        {"letter M", false, 5, 12, 3, true},
+        {"quarter page", false, 6, 3, 4, true},
+        {"landscape twelfths", true, 6, 5, 4, true},
+        {"kind 2 stores nothing", false, 7, 9, 2, false},
         {"unknown kind", false, 8, 9, 5, false},
     };
     for (const Case& c : cases) {
@@ -92,8 +95,9 @@ TEST_F(ListEngineTest, HeaderThenLinesHangAboveTheLinePosition) {
     EXPECT_EQ(QRect(QPoint(rule->x1, rule->y1), QPoint(rule->x2, rule->y2)),
               QRect(QPoint(left, y), QPoint(rightEdge, y)));
 
-    const QString company = QStringLiteral("0150 Oslo   e-post: post@firma.no   telefon:    telefax:    mobiltlf.: "
-                                           "   org.nr.:    kontonr.: 1234.56.78903");
+    const QString company =
+        QStringLiteral("0150 Oslo   e-post: post@firma.no   telefon:    telefax:    mobiltlf.: "
+                       "   org.nr.:    kontonr.: 1234.56.78903");
     const DrawOp* line = m_canvas.findText(company);
     ASSERT_TRUE(line);
     y += pitch(6);
@@ -133,7 +137,8 @@ TEST_F(ListEngineTest, PreprintedPaperCarriesOnlyTheTitle) {
 }
 
 // The report pattern over n lines; returns the page of each line.
-QList<int> PrintReport(pr::Prnproc& e, RecordingCanvas& canvas, int n, QList<int>* fullAt = nullptr) {
+QList<int> PrintReport(pr::Prnproc& e, RecordingCanvas& canvas, int n,
+                       QList<int>* fullAt = nullptr) {
     QList<int> pages;
     EXPECT_TRUE(e.PrinterSetup());
     EXPECT_TRUE(e.BeginListJob(QStringLiteral("Firma"), QStringLiteral("Liste")));
@@ -261,14 +266,18 @@ TEST_F(ListEngineTest, PrinterChoice) {
             m_canvas.startForeignJob();
             c.abortIt ? m_ui.answerYes() : m_ui.answerNo();
         }
-        const int warningsBefore = int(m_profile.logLines().filter(QStringLiteral("ADVARSEL: skriver")).size());
+        const int warningsBefore =
+            int(m_profile.logLines().filter(QStringLiteral("ADVARSEL: skriver")).size());
         EXPECT_EQ(engine().PrinterSetup(), c.result);
         EXPECT_EQ(m_canvas.dialogs, c.dialogs);
         EXPECT_EQ(m_canvas.printerIndex(), c.selected);
-        EXPECT_EQ(int(m_profile.logLines().filter(QStringLiteral("ADVARSEL: skriver")).size()) - warningsBefore,
+        EXPECT_EQ(int(m_profile.logLines().filter(QStringLiteral("ADVARSEL: skriver")).size()) -
+                      warningsBefore,
                   c.warned ? 1 : 0);
-        EXPECT_EQ(m_ui.shown.filter(QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?")).size(),
-                  c.foreignJob ? 1 : 0);
+        EXPECT_EQ(
+            m_ui.shown.filter(QStringLiteral("En utskrift pågår allerede, vil du avbryte denne ?"))
+                .size(),
+            c.foreignJob ? 1 : 0);
         EXPECT_EQ(m_canvas.aborted, c.abortIt ? 1 : 0);
         EXPECT_EQ(m_canvas.busy(), c.foreignJob && !c.abortIt);
         if (m_canvas.busy())

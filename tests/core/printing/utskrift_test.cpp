@@ -39,8 +39,9 @@ View Expected(int boxW, int boxH, int scale, int l, int t, int r, int b) {
 }
 
 View Seen(const pr::Utskrift& u) {
-    return {u.scale(),     u.boxWidth(),   u.boxHeight(), u.frameLeft(), u.frameTop(),  u.frameRight(),
-            u.frameBottom(), u.halfWidth(), u.halfHeight(), u.rightMm(),  u.bottomMm()};
+    return {u.scale(),      u.boxWidth(),   u.boxHeight(),   u.frameLeft(),
+            u.frameTop(),   u.frameRight(), u.frameBottom(), u.halfWidth(),
+            u.halfHeight(), u.rightMm(),    u.bottomMm()};
 }
 
 void ExpectView(const View& a, const View& b) {
@@ -90,7 +91,8 @@ TEST_F(DrawingEngineTest, ViewInThePreviewAndOnThePrinter) {
         EXPECT_TRUE(sawPrinting);
         EXPECT_EQ(m_canvas.landscape(), c.rotated);
         const int scale = (c.rotated ? m_canvas.pageHeight() : m_canvas.pageWidth()) / 210;
-        ExpectView(printed, Expected(m_canvas.pageWidth(), m_canvas.pageHeight(), scale, c.l, c.t, c.r, c.b));
+        ExpectView(printed, Expected(m_canvas.pageWidth(), m_canvas.pageHeight(), scale, c.l, c.t,
+                                     c.r, c.b));
         EXPECT_FALSE(u.printing());
         EXPECT_EQ(u.surface(), &preview);
     }
@@ -152,7 +154,8 @@ TEST_F(DrawingEngineTest, AFailingDrawingReturnsToThePreview) {
     EXPECT_EQ(u.surface(), &preview);
     EXPECT_FALSE(m_canvas.busy()); // the document was ended
     EXPECT_EQ(m_canvas.ended, 1);
-    EXPECT_FALSE(m_profile.logLines().filter(QStringLiteral("FEIL: utskrift: tegning feilet")).isEmpty());
+    EXPECT_FALSE(
+        m_profile.logLines().filter(QStringLiteral("FEIL: utskrift: tegning feilet")).isEmpty());
 }
 
 TEST_F(DrawingEngineTest, CancelAndAPrinterThatCannotBeTaken) {
@@ -193,7 +196,8 @@ TEST_F(DrawingEngineTest, MillimetresBecomePixelsOfTheSurface) {
     const int y = 20 + 2 * lineHeight;
     const DrawOp* right = preview.findText(QStringLiteral("høyre"));
     ASSERT_TRUE(right);
-    const int w = int(QStringLiteral("høyre").size()) * (RecordingCanvas::FontPixels(size, 96) * 3 / 5);
+    const int w =
+        int(QStringLiteral("høyre").size()) * (RecordingCanvas::FontPixels(size, 96) * 3 / 5);
     const int x = (u.frameRight() - u.frameLeft() - w) / s - 7 - 1;
     EXPECT_EQ(QPoint(right->x1, right->y1), QPoint((x + 10) * s, y * s));
     const DrawOp& line = preview.ops.last();
@@ -207,19 +211,21 @@ TEST_F(DrawingEngineTest, TitleBlockPrintsEveryLabelAndEmptyValues) {
     set("Firma_Telefon", QStringLiteral("22 33 44 55"));
     u.PrintCallback = [](pr::Utskrift& e) { e.TitleBlock(QStringLiteral("Oversikt")); };
     u.PaintPreview(preview);
-    const QStringList labels{QStringLiteral("e-post:"), QStringLiteral("telefon:"), QStringLiteral("telefax:"),
-                             QStringLiteral("mobiltlf.:"), QStringLiteral("org.nr.:")};
+    const QStringList labels{QStringLiteral("e-post:"), QStringLiteral("telefon:"),
+                             QStringLiteral("telefax:"), QStringLiteral("mobiltlf.:"),
+                             QStringLiteral("org.nr.:")};
     const QStringList t = preview.textStrings();
     const int at = int(t.indexOf(labels.first()));
     ASSERT_GE(at, 0);
-    const QStringList values{QString(), QStringLiteral("22 33 44 55"), QString(), QString(), QString()};
+    const QStringList values{QString(), QStringLiteral("22 33 44 55"), QString(), QString(),
+                             QString()};
     EXPECT_EQ(t.mid(at, 10), labels + values);
     const QList<DrawOp> ops = preview.texts();
     int widest = 0;
     for (int i = 0; i < 5; ++i)
         widest = std::max(widest, (ops[at + i].x2 - ops[at + i].x1) / u.scale());
     EXPECT_EQ(ops[at + 5].x1, (widest + 62 + 1) * u.scale()); // text lines start 1 mm in
-    EXPECT_GT(ops[at + 6].y1, ops[at + 5].y1);                 // auto advance
+    EXPECT_GT(ops[at + 6].y1, ops[at + 5].y1);                // auto advance
     EXPECT_TRUE(preview.findText(QStringLiteral("Oversikt")));
     EXPECT_TRUE(preview.findText(QStringLiteral("Firma AS")));
 }
@@ -228,7 +234,9 @@ TEST_F(DrawingEngineTest, ClicksArriveAsOffsetsFromTheFrame) {
     set("Skriver_VenstreMarg", 10);
     set("Skriver_ToppMarg", 5);
     QList<QPoint> clicks;
-    u.ClickCallback = [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { clicks << QPoint(x, y); };
+    u.ClickCallback = [&](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        clicks << QPoint(x, y);
+    };
     u.PaintPreview(preview);
     u.PreviewClick(Qt::LeftButton, Qt::NoModifier, 300, 200);
     u.PreviewClick(Qt::RightButton, Qt::NoModifier, 300, 200);
