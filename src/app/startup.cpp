@@ -3,6 +3,8 @@
 #include "database/datafiler/tdatafiler.h"
 #include "environment/environment.h"
 #include "foundation/actionregistry.h"
+#include "printing/printing.h"
+#include "printing/tprintform.h"
 #include "register/tfirmadialog.h"
 #include "settings/taliasdialog.h"
 
@@ -42,7 +44,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
         {QStringLiteral("TGiroForm"), {}},
         {QStringLiteral("TTaskForm"), {}},
         {QStringLiteral("TSyncForm"), {}},
-        {QStringLiteral("TPrintForm"), {}},
+        {QStringLiteral("TPrintForm"), [] { return gui::printing::CreatePrintForm(); }},
         {QStringLiteral("TLetForm"), {}},
         {QStringLiteral("TKalkulatorForm"), {}},
         {QStringLiteral("TFirmaSQLForm"), {}},

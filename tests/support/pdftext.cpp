@@ -29,14 +29,19 @@ QList<PdfWord> PdfWords(const QString& path) {
     QXmlStreamReader xml(
         Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
     int page = 0;
+    double width = 0, height = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("page")) {
             ++page;
+            width = xml.attributes().value(QLatin1String("width")).toDouble();
+            height = xml.attributes().value(QLatin1String("height")).toDouble();
         } else if (xml.name() == QLatin1String("word")) {
             PdfWord w;
             w.page = page;
+            w.pageWidth = width;
+            w.pageHeight = height;
             const auto a = xml.attributes();
             w.xMin = a.value(QLatin1String("xMin")).toDouble();
             w.yMin = a.value(QLatin1String("yMin")).toDouble();

@@ -10,6 +10,7 @@ namespace orvika::test {
 struct PdfWord {
     int page = 0; // 1-based
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    double pageWidth = 0, pageHeight = 0; // of its page
     QString text;
 };
 

@@ -88,14 +88,18 @@ void Utskrift::ResetView() {
 }
 
 void Utskrift::ShowPreview() {
-    m_surface = m_preview;
+    m_surface = nullptr;
     m_printing = false;
     if (showPreviewWindow)
         showPreviewWindow();
 }
 
 void Utskrift::PaintPreview(Canvas& surface) {
-    m_preview = &surface;
+    // The surface lives for one paint only.
+    struct Release {
+        Utskrift& u;
+        ~Release() { u.m_surface = nullptr; }
+    } release{*this};
     m_surface = &surface;
     m_printing = false;
     ResetView();
@@ -131,7 +135,7 @@ void Utskrift::PrintDrawing() {
     struct Restore {
         Utskrift& u;
         ~Restore() {
-            u.m_surface = u.m_preview;
+            u.m_surface = nullptr;
             u.m_printing = false;
         }
     } restore{*this};

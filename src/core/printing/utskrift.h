@@ -72,6 +72,8 @@ public:
     void TitleBlock(const QString& title);
     void TestPage();
 
+    // The surface being drawn on: the printer while printing, the preview during a paint,
+    // none in between.
     Canvas* surface() const { return m_surface; }
     bool printing() const { return m_printing; }
     bool rotated() const { return m_rotated; }
@@ -101,7 +103,6 @@ private:
     void measureLine();
 
     Canvas* m_surface = nullptr;
-    Canvas* m_preview = nullptr;
     bool m_rotated = false;
     int m_zoom = 5;
     bool m_printing = false;

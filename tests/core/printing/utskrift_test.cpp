@@ -94,7 +94,7 @@ TEST_F(DrawingEngineTest, ViewInThePreviewAndOnThePrinter) {
         ExpectView(printed, Expected(m_canvas.pageWidth(), m_canvas.pageHeight(), scale, c.l, c.t,
                                      c.r, c.b));
         EXPECT_FALSE(u.printing());
-        EXPECT_EQ(u.surface(), &preview);
+        EXPECT_EQ(u.surface(), nullptr);
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(DrawingEngineTest, AFailingDrawingReturnsToThePreview) {
     };
     u.PrintDrawing();
     EXPECT_FALSE(u.printing());
-    EXPECT_EQ(u.surface(), &preview);
+    EXPECT_EQ(u.surface(), nullptr);
     EXPECT_FALSE(m_canvas.busy()); // the document was ended
     EXPECT_EQ(m_canvas.ended, 1);
     EXPECT_FALSE(
