@@ -1,6 +1,6 @@
 #include "tprintform.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "printing/utskrift.h"
 
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 namespace orvika::gui::printing {
 
 namespace cp = orvika::core::printing;
-namespace cf = orvika::core::foundation;
+namespace cf = orvika::core::environment;
 
 namespace {
 constexpr const char* kWindowStateName = "UTSKRIFTFORM";
