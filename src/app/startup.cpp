@@ -4,6 +4,7 @@
 #include "environment/environment.h"
 #include "foundation/actionregistry.h"
 #include "printing/printing.h"
+#include "printing/printingactions.h"
 #include "printing/tprintform.h"
 #include "register/tfirmadialog.h"
 #include "settings/taliasdialog.h"
@@ -55,6 +56,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
 void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry& registry) {
     // One line per gui subsystem that adds actions, each from its own folder's
     // "<subsystem>/<subsystem>actions.h", e.g. gui::printing::RegisterActions(registry);
+    gui::printing::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

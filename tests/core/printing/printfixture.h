@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#ifndef ORVIKA_QSTRING_PRINTTO
+#define ORVIKA_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+#endif
 
 namespace orvika::test {
 

@@ -1,7 +1,10 @@
 // Printing for real: the program's printer canvas through the CUPS queue into a PDF,
 // read back with poppler's tools.
 
+#define ORVIKA_QSTRING_PRINTTO
+#include "core/register/registerfixture.h"
 #include "cupsqueue.h"
+#include "printing/labels.h"
 #include "printing/printercanvas.h"
 #include "printing/prnproc.h"
 #include "settings/settings.h"
@@ -66,6 +69,44 @@ TEST_F(CupsTest, AListOfTwoPagesComesOutNumbered) {
     EXPECT_NEAR(it->pageWidth, 595.3, 1.0); // A4
     EXPECT_TRUE(std::any_of(words.begin(), words.end(),
                             [](const PdfWord& w) { return w.text == "Telefonliste"; }));
+}
+
+TEST_F(CupsTest, TwentyFiveCompaniesOnATwentyFourLabelSheetTakeTwoPages) {
+    QTemporaryDir dir;
+    RegisterDataModule dm(dir.path(), QStringLiteral("Firmadata"));
+    dm.openAll();
+    for (int i = 0; i < 25; ++i) {
+        dm.firma().append();
+        dm.firma().field(QStringLiteral("Nr")).setAsInteger(12001 + i);
+        dm.firma()
+            .field(QStringLiteral("Navn"))
+            .setAsString(QStringLiteral("Kunde%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        dm.firma().field(QStringLiteral("Postnr")).setAsString(QStringLiteral("0150"));
+        dm.firma().field(QStringLiteral("Poststed")).setAsString(QStringLiteral("Oslo"));
+        dm.firma().field(QStringLiteral("Kunde")).setAsBoolean(true);
+        dm.firma().post();
+    }
+    cp::LabelRun run;
+    run.sheet = cp::ReadLabelSheet();
+    run.wholeTable = true;
+    const auto before = m_cups.files();
+    ASSERT_EQ(cp::PrintLabels(dm.firma(), run), 25);
+    const QString pdf = m_cups.waitForPdf(before);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+    const QList<PdfWord> words = PdfWords(pdf);
+    QList<const PdfWord*> names;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith(QStringLiteral("Kunde")))
+            names << &w;
+    ASSERT_EQ(names.size(), 25);
+    EXPECT_EQ(names.last()->page, 2);
+    // Label 2 sits one horizontal pitch (67 nominal mm) right of label 1, label 4 one
+    // vertical pitch (37) below it; a nominal millimetre is page width div 200 printer dots.
+    const int dots = qRound(names[0]->pageWidth / 72.0 * cp::kPrintDpi);
+    const double mm = (dots / 200) * 72.0 / cp::kPrintDpi;
+    EXPECT_NEAR(names[1]->xMin - names[0]->xMin, 67 * mm, 1.0);
+    EXPECT_NEAR(names[3]->yMin - names[0]->yMin, 37 * mm, 1.0);
 }
 
 } // namespace

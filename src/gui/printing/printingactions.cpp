@@ -1,0 +1,48 @@
+#include "printingactions.h"
+
+#include "printing/labels.h"
+#include "storage/table.h"
+#include "tetikettdialog.h"
+
+namespace orvika::gui::printing {
+
+namespace cp = orvika::core::printing;
+using foundation::ActionContext;
+using foundation::ActionContribution;
+
+namespace {
+bool HasCompanies(const ActionContext& ctx) {
+    return ctx.company && ctx.company->active();
+}
+bool HasCurrent(const ActionContext& ctx) {
+    return HasCompanies(ctx) && !ctx.company->isEmpty();
+}
+
+void Add(foundation::ActionRegistry& r, const char* item, const char* button,
+         std::function<bool(const ActionContext&)> enabled,
+         std::function<void(const ActionContext&)> trigger) {
+    ActionContribution c;
+    c.menuItem = QString::fromUtf8(item);
+    if (button)
+        c.button = QString::fromLatin1(button);
+    c.enabled = std::move(enabled);
+    c.trigger = std::move(trigger);
+    r.add(std::move(c));
+}
+} // namespace
+
+void RegisterActions(foundation::ActionRegistry& r) {
+    Add(r, "Fil/Utskrift/Adresselapper", "LabelButton", HasCurrent,
+        [](const ActionContext& ctx) { TEtikettDialog::Run(*ctx.company, ctx.parent); });
+    Add(r, "Fil/Utskrift/Telefonliste", "ListPrintButton", HasCompanies,
+        [](const ActionContext& ctx) {
+            cp::PrintPhoneList(*ctx.company, cp::PhoneListTitle(ctx.selection, *ctx.company));
+        });
+    Add(r, "Fil/Utskrift/Adresseliste", nullptr, HasCompanies, [](const ActionContext& ctx) {
+        cp::PrintAddressList(*ctx.company, cp::AddressListSubtitle(ctx.selection, *ctx.company));
+    });
+    Add(r, "Fil/Utskrift/Konvolutt", "EnvelopeButton", HasCurrent,
+        [](const ActionContext& ctx) { cp::PrintEnvelope(*ctx.company); });
+}
+
+} // namespace orvika::gui::printing
