@@ -217,8 +217,19 @@ bool SelectPostings(Table& postings, Table& companies) {
         if (!f.isNull())
             nr = QString::number(f.asInteger());
     }
+    const QString filter = QStringLiteral("NR=") + nr;
     postings.disableControls();
-    const bool ok = cd::SetFilter(postings, QStringLiteral("NR=") + nr);
+    bool ok = false;
+    if (postings.active() && !postings.filtered() && postings.isEmpty()) {
+        // The table operation leaves an empty table unfiltered; the ledger of a company is
+        // its own even then, so the first posting typed into it is the company's.
+        ok = Guard(postings, QStringLiteral("Ingenting å filtrere"), [&] {
+            postings.setFilterText(filter);
+            postings.setFiltered(true);
+        });
+    } else {
+        ok = cd::SetFilter(postings, filter);
+    }
     postings.enableControls();
     return ok;
 }

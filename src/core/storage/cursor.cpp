@@ -464,13 +464,15 @@ bool Cursor::rowWritten(qint64 id, bool wasShown)
     const qsizetype oldPos = m_pos;
     const bool shown = matches(id);
     bool wasInWindow = false;
-    if (wasShown) { // a new row cannot be in the list yet
-        if (auto it = std::find(m_ids.begin(), m_ids.end(), id); it != m_ids.end()) {
-            m_ids.erase(it);
-            wasInWindow = true;
-        }
+    // A new row is in the window too when the window was read after the write (a control
+    // that repainted from a record event in between): it must not stand there twice.
+    if (auto it = std::find(m_ids.begin(), m_ids.end(), id); it != m_ids.end()) {
+        m_ids.erase(it);
+        wasInWindow = true;
     }
-    if (m_count)
+    if (!wasShown && wasInWindow)
+        m_count.reset(); // it may have been counted already
+    else if (m_count)
         *m_count += qint64(shown) - qint64(wasShown);
     if (wasShown && !wasInWindow)
         m_base.reset(); // it may have stood before the window

@@ -27,7 +27,9 @@ TSlettedialog::TSlettedialog(const QString& question, QWidget* parent) : QDialog
     avbryt->setObjectName(QStringLiteral("AvbrytKnapp"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(avbryt, &QPushButton::clicked, this, &QDialog::reject);
-    ok->setDefault(true);
+    // A delete goes ahead only on "O&k" itself: Enter takes "&Avbryt".
+    avbryt->setDefault(true);
+    avbryt->setFocus();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

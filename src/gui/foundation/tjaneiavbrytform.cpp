@@ -31,7 +31,9 @@ TJaNeiAvbrytForm::TJaNeiAvbrytForm(const QString& question, QWidget* parent) : Q
         buttons->addWidget(b);
         return b;
     };
-    addButton("OkKnapp", QStringLiteral("O&k"), DialogResult::Ok)->setDefault(true);
+    QPushButton* ok = addButton("OkKnapp", QStringLiteral("O&k"), DialogResult::Ok);
+    ok->setDefault(true);
+    ok->setFocus();
     addButton("NeiKnapp", QStringLiteral("&Nei"), DialogResult::No);
     addButton("AvbrytKnapp", QStringLiteral("&Avbryt"), DialogResult::Cancel);
     buttons->addStretch();

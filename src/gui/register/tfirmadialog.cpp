@@ -49,6 +49,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -966,7 +967,9 @@ void TFirmadialog::CompanyRecordChanged() {
     m_contactCompany->setText(FieldText(company(), "Navn"));
     UpdateContentButtons();
     UpdateRegisteredActions();
-    if (m_pages->currentIndex() == KontobokPage)
+    // The postings follow the company's number, not every write of the company: the posting
+    // rule writes the company while a posting is being saved.
+    if (m_pages->currentIndex() == KontobokPage && FieldText(company(), "Nr") != m_postingsNr)
         SelectPostings();
 }
 
@@ -1103,8 +1106,25 @@ void TFirmadialog::PageChanged() {
 void TFirmadialog::SelectPostings() {
     Table* firma = company();
     Table* poster = postings();
-    if (firma && poster && firma->active())
-        cr::SelectPostings(*poster, *firma);
+    if (!firma || !poster || !firma->active())
+        return;
+    if (m_selectingPostings) {
+        // Selecting posts a pending posting, whose rule may write the company again: that
+        // change is taken up once this selection is done, not inside it.
+        if (!m_reselectQueued) {
+            m_reselectQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_reselectQueued = false;
+                if (m_pages->currentIndex() == KontobokPage && FieldText(company(), "Nr") != m_postingsNr)
+                    SelectPostings();
+            });
+        }
+        return;
+    }
+    m_selectingPostings = true;
+    m_postingsNr = FieldText(firma, "Nr");
+    cr::SelectPostings(*poster, *firma);
+    m_selectingPostings = false;
 }
 
 void TFirmadialog::SpeedEditChanged(const QString& text) {
@@ -1148,7 +1168,12 @@ void TFirmadialog::BalanceListClick() {
     if (!firma || !poster || !firma->active())
         return;
     cr::UpdateBalanceList(*firma, *poster);
-    m_pages->setCurrentIndex(KontobokPage);
+    // The list went through every company's postings: select the current one's again.
+    m_postingsNr.clear();
+    if (m_pages->currentIndex() == KontobokPage)
+        SelectPostings();
+    else
+        m_pages->setCurrentIndex(KontobokPage);
 }
 
 void TFirmadialog::RegisterPaymentClick() {

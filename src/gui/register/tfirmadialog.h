@@ -145,6 +145,11 @@ private:
     QString m_searchText;
     int m_searchChoice = 0;
     bool m_mailAtFax = false;
+    // The company number the postings were last selected for, and a guard against selecting
+    // inside a selection.
+    QString m_postingsNr;
+    bool m_selectingPostings = false;
+    bool m_reselectQueued = false;
 
     QAction* m_visNavigeringspanel = nullptr;
     QAction* m_visAlltidFirmalisten = nullptr;

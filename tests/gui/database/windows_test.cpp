@@ -7,6 +7,7 @@
 #include "database/terrorform.h"
 #include "database/tjaneiform.h"
 #include "database/tslettedialog.h"
+#include "environment/dialogs.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/qtui.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace cd = orvika::core::database;
@@ -188,6 +190,52 @@ INSTANTIATE_TEST_SUITE_P(Answers, JaNeiTest,
                                            JaNeiCase{true, "NeiKnapp", false},
                                            JaNeiCase{false, "JaKnapp", true},
                                            JaNeiCase{false, "NeiKnapp", false}));
+
+// Enter answers with the button the question gives the focus to: a delete or an emptying
+// never goes ahead on Enter alone.
+struct EnterCase {
+    const char* name;
+    std::function<bool()> ask;
+    const char* focused;
+    bool answer;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+
+class EnterAnswerTest : public TableWindowsTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterAnswerTest, EnterTakesTheFocusedButton) {
+    const EnterCase& c = GetParam();
+    QString focused;
+    WhenModal([&](QWidget* w) {
+        QWidget* f = w->focusWidget();
+        focused = f ? f->objectName() : QString();
+        QTest::keyClick(f ? f : w, Qt::Key_Return);
+        if (w->isVisible()) {
+            ADD_FAILURE() << "Enter left the window open";
+            w->close();
+        }
+    });
+    EXPECT_EQ(c.ask(), c.answer);
+    EXPECT_EQ(focused.toStdString(), c.focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, EnterAnswerTest,
+    ::testing::Values(
+        EnterCase{"CompanyDelete", [] { return cd::tableOpsUi().confirmDelete(QStringLiteral("vil du slette Alfa ?")); },
+                  "AvbrytKnapp", false},
+        EnterCase{"RecordDelete", [] { return cd::ConfirmDelete(); }, "AvbrytKnapp", false},
+        EnterCase{"EmptyTable", [] { return cd::tableOpsUi().confirmEmptyTable(); }, "AvbrytKnapp", false},
+        EnterCase{"YesByDefault", [] { return cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true); },
+                  "JaKnapp", true},
+        EnterCase{"NoByDefault",
+                  [] { return cd::AskYesNo(QStringLiteral("Er du helt sikker på at du vil endre nummeret ?"), false); },
+                  "NeiKnapp", false},
+        EnterCase{"YesNoCancel",
+                  [] { return orvika::core::environment::AskYesNoCancel(QStringLiteral("Lagre?")) == cf::DialogResult::Ok; }, "OkKnapp",
+                  true}),
+    [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TableWindowsTest, JaNeiWidensForALongQuestionOnly) {
     gd::TJaNeiForm shortForm(QStringLiteral("Ok?"), true);

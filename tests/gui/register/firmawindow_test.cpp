@@ -11,6 +11,8 @@
 #include "support/gui/modalhelper.h"
 #include "widgets/datagrid.h"
 #include "widgets/datalineedit.h"
+#include "widgets/datanavigator.h"
+#include "widgets/datatablemodel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -154,6 +156,76 @@ TEST_F(FirmaWindowTest, NewCustomerWithF4TypedSavedWithF3EditedWithF2DeletedWith
     key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(m_ui.shown.last().endsWith("vil du slette Delta AS ?"));
     EXPECT_EQ(listed(), (QStringList{"Alfa Bygg", "Beta Rør", "Gamma"}));
+}
+
+// The list's highlighted row is the current record: one row, the same record, and no row
+// that is not a record. Returns a description for the failure message.
+::testing::AssertionResult SelectionIsCurrent(DataGrid* g, Table& t) {
+    auto* m = static_cast<orvika::gui::widgets::DataTableModel*>(g->model());
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->rowId(r) == 0)
+            return ::testing::AssertionFailure() << "row " << r << " of " << m->rowCount() << " is no record";
+    if (m->rowCount() != t.recordCount())
+        return ::testing::AssertionFailure() << m->rowCount() << " rows for " << t.recordCount() << " records";
+    const QModelIndexList rows = g->selectionModel()->selectedRows();
+    if (t.state() == Table::State::Insert)
+        return rows.isEmpty() ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "a row is marked while inserting";
+    if (t.isEmpty())
+        return rows.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "marked in empty";
+    if (rows.size() != 1)
+        return ::testing::AssertionFailure() << rows.size() << " rows marked";
+    if (m->rowId(rows.first().row()) != t.bookmark().rowid || g->currentIndex().row() != rows.first().row())
+        return ::testing::AssertionFailure()
+               << "row " << rows.first().row() << " (" << m->rowValue(rows.first().row(), "Navn").toString().toStdString()
+               << ") marked, current is " << t.field("Navn").asString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(FirmaWindowTest, HighlightedRowIsTheCurrentCompanyAfterEveryChange) {
+    cd::InstallRecordRules(*m_dm);
+    firma().emptyTable();
+    open();
+    auto* navn = child<QLineEdit>("Navn");
+    auto insert = [&](const char* name, bool customer) {
+        m_ui.answerCompanyKind(customer);
+        key(Qt::Key_F4);
+        QApplication::processEvents();
+        EXPECT_TRUE(SelectionIsCurrent(grid(), firma())) << "after F4 for " << name;
+        QTest::keyClicks(navn, QString::fromUtf8(name));
+        QApplication::processEvents();
+        key(Qt::Key_F3);
+        QApplication::processEvents();
+        EXPECT_EQ(current("Navn"), QString::fromUtf8(name));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"insert into the empty list", [&] { insert("Gamma", true); }},
+        {"insert after it", [&] { insert("Beta Rør", false); }},
+        {"insert before them", [&] { insert("Alfa Bygg", true); }},
+        {"insert at the top", [&] { insert("Aaa Først", true); }},
+        {"insert in the middle", [&] { insert("Beta Ny", false); }},
+        {"insert at the end", [&] { insert("Zeta Sist", true); }},
+        {"save the top one again", [&] { gotoCompany("Aaa Først"); key(Qt::Key_F2); QTest::keyClicks(navn, "x"); key(Qt::Key_F3); }},
+        {"rename the top one to the end", [&] { gotoCompany("Aaa Førstx"); key(Qt::Key_F2); navn->selectAll(); QTest::keyClicks(navn, "Øst"); key(Qt::Key_F3); }},
+        {"cancel an edit", [&] { gotoCompany("Beta Ny"); key(Qt::Key_F2); QTest::keyClicks(navn, "y"); firma().cancel(); }},
+        {"cancel an insert", [&] { m_ui.answerCompanyKind(true); key(Qt::Key_F4); firma().cancel(); }},
+        {"delete in the middle", [&] { gotoCompany("Beta Rør"); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"delete at the end", [&] { firma().last(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"delete at the top", [&] { firma().first(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"filter customers", [&] { emit child<QComboBox>("SortBox")->activated(1); }},
+        {"insert under the filter", [&] { insert("Kappa", true); }},
+        {"save under the filter", [&] { gotoCompany("Gamma"); key(Qt::Key_F2); QTest::keyClicks(navn, " AS"); key(Qt::Key_F3); }},
+        {"delete under the filter", [&] { firma().first(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        QApplication::processEvents();
+        EXPECT_TRUE(SelectionIsCurrent(grid(), firma())) << "after: " << s.what;
+    }
 }
 
 TEST_F(FirmaWindowTest, F7SearchesWithTheDialogAltF7FindsTheNextAndCancelKeepsTheText) {
@@ -302,6 +374,36 @@ TEST_F(FirmaWindowTest, PostingsPageBalanceAndPayment) {
     pages()->setCurrentIndex(TFirmadialog::NavnPage);
     showMenu("R&egnskap");
     EXPECT_FALSE(pay->isEnabled());
+}
+
+TEST_F(FirmaWindowTest, PostingsAreEnteredOnTheLedgerPage) {
+    // The posting rule writes the company; the page re-selects the postings when the company
+    // changes: neither may set the other off again.
+    cd::InstallRecordRules(*m_dm);
+    open();
+    gotoCompany("Beta Rør");
+    pages()->setCurrentIndex(TFirmadialog::KontobokPage);
+    auto* nav = child<orvika::gui::widgets::DataNavigator>("PosteringNavigator");
+    nav->click(orvika::gui::widgets::DataNavigator::Insert);
+    QApplication::processEvents();
+    ASSERT_NE(poster().state(), Table::State::Browse);
+    // Typed into this company's ledger, it is this company's posting.
+    EXPECT_DOUBLE_EQ(poster().field("NR").asFloat(), 20001);
+    poster().field("POSTSUM").setAsFloat(125);
+    poster().field("KONTOINN").setAsFloat(1920);
+    poster().field("KONTOUT").setAsFloat(3000);
+    nav->click(orvika::gui::widgets::DataNavigator::Post);
+    QApplication::processEvents();
+    EXPECT_EQ(poster().state(), Table::State::Browse);
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+    EXPECT_EQ(poster().filterText(), "NR=20001");
+    EXPECT_EQ(child<DataGrid>("PosteringGrid")->model()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(poster().field("POSTSUM").asFloat(), 125);
+    // The posting rule gave the company its accounts.
+    EXPECT_EQ(current("Navn"), "Beta Rør");
+    EXPECT_EQ(firma().field("KontoInn").asInteger(), 1920);
+    EXPECT_EQ(firma().field("KontoUt").asInteger(), 3000);
+    EXPECT_EQ(firma().state(), Table::State::Browse);
 }
 
 TEST_F(FirmaWindowTest, BalanceListShowsProgressAndEndsOnThePostingsPage) {

@@ -10,6 +10,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace orvika::core::database {
@@ -94,6 +95,20 @@ void RecordRules::CableSortKey(Table& cable) {
 
 // ---- Postings ----
 
+namespace {
+
+// The company number of a filter "NR=<number>" on the table, else 0.
+double FilteredCompanyNumber(const Table& t) {
+    if (!t.filtered())
+        return 0;
+    static const QRegularExpression kCompanyFilter(QStringLiteral("^\\s*NR\\s*=\\s*(\\d+)\\s*$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kCompanyFilter.match(t.filterText());
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+} // namespace
+
 void RecordRules::postingAfterOpen(Table& t) {
     SetIndex(t, QStringLiteral("REGNR"));
     t.last();
@@ -114,7 +129,9 @@ void RecordRules::postingNewRecord(Table& t) {
     t.field(QStringLiteral("KONTOINN")).setAsFloat(s::LastAccountIn());
     t.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
     t.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
-    t.field(QStringLiteral("NR")).setAsFloat(0);
+    // Entered in a company's ledger (the table filtered on its number), the posting is that
+    // company's: with 0 it would leave the list it was typed into as soon as it is saved.
+    t.field(QStringLiteral("NR")).setAsFloat(FilteredCompanyNumber(t));
     t.field(QStringLiteral("POSTTYPE")).setAsFloat(0);
     m_nextPosting = n + 1;
 }
