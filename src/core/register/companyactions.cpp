@@ -411,6 +411,12 @@ QString MailToAllText(Table& t, bool* complete) {
             else
                 text += address + QLatin1Char(';');
         });
+        // The walk ends on the last company the list shows, and the list stays there.
+        if (!t.isEmpty()) {
+            t.disableControls();
+            Guard(t, QString(), [&] { t.last(); });
+            t.enableControls();
+        }
     }
     if (complete)
         *complete = all;

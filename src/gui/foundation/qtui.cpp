@@ -7,6 +7,8 @@
 #include "tvelgfirmavindu.h"
 #include "tvisprosessform.h"
 
+#include "foundation/log.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace orvika::gui::foundation {
@@ -240,8 +243,54 @@ void QtUi::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+namespace {
+
+QString NoHandlerText(const QUrl& url) {
+    const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    return QStringLiteral("Kan ikke åpne \"") + shown +
+           QStringLiteral("\": det finnes ikke noe program på maskinen som kan åpne dette.");
+}
+
+} // namespace
+
 bool QtUi::openUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (QDesktopServices::openUrl(url)) {
+            if (m_openFinished)
+                m_openFinished(url, true);
+            return true;
+        }
+        core::foundation::WriteLog(QStringLiteral("FEIL: ") + NoHandlerText(url));
+        messageBox(QStringLiteral("FEIL"), NoHandlerText(url));
+        if (m_openFinished)
+            m_openFinished(url, false);
+        return false;
+    }
+    // The desktop's opener tells by its exit status whether it found a program; started
+    // detached (as QDesktopServices does) a missing handler would go unseen.
+    auto* process = new QProcess(qApp);
+    process->setProgram(opener);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto done = [this, process, url](bool ok) {
+        process->deleteLater();
+        if (!ok) {
+            core::foundation::WriteLog(QStringLiteral("FEIL: ") + NoHandlerText(url));
+            messageBox(QStringLiteral("FEIL"), NoHandlerText(url));
+        }
+        if (m_openFinished)
+            m_openFinished(url, ok);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [done](int code, QProcess::ExitStatus status) { done(status == QProcess::NormalExit && code == 0); });
+    QObject::connect(process, &QProcess::errorOccurred, process, [done](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            done(false);
+    });
+    process->start();
+    return true;
 }
 
 bool QtUi::startProgram(const QString& program, const QStringList& args,

@@ -71,12 +71,18 @@ public:
     void setYesNoWindow(YesNoWindow window) { m_yesNoWindow = std::move(window); }
     void setErrorWindow(ErrorWindow window) { m_errorWindow = std::move(window); }
 
+    // Told when the desktop has opened a file, folder or address, or failed to (after the
+    // message); for the log and the tests.
+    using OpenFinished = std::function<void(const QUrl& url, bool ok)>;
+    void setOpenFinished(OpenFinished f) { m_openFinished = std::move(f); }
+
     // The open progress windows, newest last (tests and the operations' own key handling).
     const std::vector<TVisProsessForm*>& progressWindows() const { return m_progress; }
     TMsgForm* messageForm();
 
 private:
     static QWidget* dialogParent();
+    OpenFinished m_openFinished;
 
     std::unique_ptr<TMsgForm> m_msgForm;
     std::vector<TVisProsessForm*> m_progress;

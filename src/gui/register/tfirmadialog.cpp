@@ -449,6 +449,11 @@ QWidget* TFirmadialog::buildKontaktPage() {
     m_contactGrid->setObjectName(QStringLiteral("KontaktGrid"));
     m_contactGrid->setEditable(true);
     v->addWidget(m_contactGrid, 1);
+    // What is typed after "+" goes into the new contact, not into the quick search.
+    connect(m_contactNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
+        if (b == DataNavigator::Insert)
+            m_contactGrid->setFocus();
+    });
     return page;
 }
 
@@ -564,6 +569,10 @@ QWidget* TFirmadialog::buildKontobokPage() {
     m_postingGrid->setObjectName(QStringLiteral("PosteringGrid"));
     m_postingGrid->setEditable(true);
     v->addWidget(m_postingGrid, 1);
+    connect(m_postingNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
+        if (b == DataNavigator::Insert)
+            m_postingGrid->setFocus();
+    });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Omsetning"), page));
     m_omsetning = lineEdit(page, QStringLiteral("Omsetning"));

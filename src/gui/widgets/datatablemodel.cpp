@@ -28,6 +28,7 @@ DataTableModel::DataTableModel(DataSource* source, QObject* parent)
         connect(source, &DataSource::recordChanged, this, &DataTableModel::onRecord);
         connect(source, &DataSource::stateChanged, this, &DataTableModel::onState);
         m_wasActive = source->table()->active();
+        m_wasInserting = inserting();
     }
     setColumns({});
     findCurrent();
@@ -93,10 +94,27 @@ void DataTableModel::rebuild()
     emit currentRowChanged(m_currentRow);
 }
 
+bool DataTableModel::inserting() const
+{
+    Table* t = table();
+    return t && t->active() && t->state() == Table::State::Insert;
+}
+
+int DataTableModel::newRecordRow() const
+{
+    return inserting() ? m_pager->rowCount() : -1;
+}
+
 void DataTableModel::findCurrent()
 {
     Table* t = table();
-    if (!t || !t->active() || t->state() == Table::State::Insert || !t->bookmark().isValid()) {
+    if (inserting()) {
+        // The new record stands in a row of its own below the saved ones until it is saved.
+        m_currentRow = newRecordRow();
+        m_currentId = 0;
+        return;
+    }
+    if (!t || !t->active() || !t->bookmark().isValid()) {
         m_currentRow = -1;
         m_currentId = 0;
         return;
@@ -128,8 +146,10 @@ void DataTableModel::onState()
 {
     Table* t = table();
     const bool active = t && t->active();
-    if (active != m_wasActive) {
+    const bool insertingNow = inserting();
+    if (active != m_wasActive || insertingNow != m_wasInserting) {
         m_wasActive = active;
+        m_wasInserting = insertingNow;
         rebuild();
         return;
     }
@@ -146,13 +166,16 @@ qint64 DataTableModel::rowId(int row) const
 
 QVariant DataTableModel::rowValue(int row, const QString& fieldName) const
 {
-    const RowPager::Row* r = m_pager ? m_pager->row(row) : nullptr;
-    return r ? RowRecord(table()->definition(), r->values).value(fieldName) : QVariant();
+    std::vector<QVariant> buffer;
+    const std::vector<QVariant>* values = rowValues(row, buffer);
+    return values ? RowRecord(table()->definition(), *values).value(fieldName) : QVariant();
 }
 
 bool DataTableModel::moveTo(int row)
 {
     Table* t = table();
+    if (t && row >= 0 && row == newRecordRow())
+        return true; // the new record is current already
     const qint64 id = rowId(row);
     if (!t || id == 0)
         return false;
@@ -170,7 +193,7 @@ int DataTableModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !m_pager)
         return 0;
-    return m_pager->rowCount();
+    return m_pager->rowCount() + (inserting() ? 1 : 0);
 }
 
 int DataTableModel::columnCount(const QModelIndex& parent) const
@@ -180,12 +203,13 @@ int DataTableModel::columnCount(const QModelIndex& parent) const
 
 const std::vector<QVariant>* DataTableModel::rowValues(int row, std::vector<QVariant>& buffer) const
 {
-    const RowPager::Row* r = m_pager ? m_pager->row(row) : nullptr;
-    if (!r)
-        return nullptr;
     Table* t = table();
-    const bool current = t->bookmark().rowid == r->rowid;
-    if (current && t->state() == Table::State::Edit) {
+    const bool newRecord = row >= 0 && row == newRecordRow();
+    const RowPager::Row* r = newRecord || !m_pager ? nullptr : m_pager->row(row);
+    if (!r && !newRecord)
+        return nullptr;
+    const bool current = newRecord || t->bookmark().rowid == r->rowid;
+    if (current && (newRecord || t->state() == Table::State::Edit)) {
         // The record being edited shows its edit buffer; other rows come with their
         // calculated fields from the table.
         buffer.resize(size_t(t->fieldCount()));

@@ -56,7 +56,8 @@ public:
     void setEditable(bool on) { m_editable = on; }
     bool editable() const { return m_editable; }
 
-    // The row of the table's current record; -1 when it has none (empty, or a new record).
+    // The row of the table's current record; -1 when it has none. A new record, until it is
+    // saved, is a row of its own after the saved ones.
     int currentRow() const { return m_currentRow; }
     qint64 rowId(int row) const;
     // The stored value of a field of `row`, shown or not; invalid past the end.
@@ -84,6 +85,8 @@ private:
     void onRecord();
     void onState();
     void findCurrent();
+    bool inserting() const;
+    int newRecordRow() const; // -1 unless a new record is being inserted
     // The values to show for a row: the edit buffer for the record being edited.
     const std::vector<QVariant>* rowValues(int row, std::vector<QVariant>& buffer) const;
 
@@ -94,6 +97,7 @@ private:
     RowStyleHook m_style;
     bool m_editable = false;
     bool m_wasActive = false;
+    bool m_wasInserting = false;
     int m_currentRow = -1;
     qint64 m_currentId = 0;
 };

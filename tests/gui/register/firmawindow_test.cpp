@@ -162,15 +162,21 @@ TEST_F(FirmaWindowTest, NewCustomerWithF4TypedSavedWithF3EditedWithF2DeletedWith
 // that is not a record. Returns a description for the failure message.
 ::testing::AssertionResult SelectionIsCurrent(DataGrid* g, Table& t) {
     auto* m = static_cast<orvika::gui::widgets::DataTableModel*>(g->model());
-    for (int r = 0; r < m->rowCount(); ++r)
+    const int newRows = t.state() == Table::State::Insert ? 1 : 0;
+    for (int r = 0; r < m->rowCount() - newRows; ++r)
         if (m->rowId(r) == 0)
             return ::testing::AssertionFailure() << "row " << r << " of " << m->rowCount() << " is no record";
-    if (m->rowCount() != t.recordCount())
+    if (m->rowCount() != t.recordCount() + newRows)
         return ::testing::AssertionFailure() << m->rowCount() << " rows for " << t.recordCount() << " records";
     const QModelIndexList rows = g->selectionModel()->selectedRows();
-    if (t.state() == Table::State::Insert)
-        return rows.isEmpty() ? ::testing::AssertionSuccess()
-                              : ::testing::AssertionFailure() << "a row is marked while inserting";
+    const bool inserting = t.state() == Table::State::Insert;
+    if (inserting) {
+        // The new record's own row, the last, is the marked one.
+        const int last = m->rowCount() - 1;
+        if (rows.size() != 1 || rows.first().row() != last || m->rowId(last) != 0)
+            return ::testing::AssertionFailure() << "the new record's row is not the marked one";
+        return ::testing::AssertionSuccess();
+    }
     if (t.isEmpty())
         return rows.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "marked in empty";
     if (rows.size() != 1)
@@ -404,6 +410,55 @@ TEST_F(FirmaWindowTest, PostingsAreEnteredOnTheLedgerPage) {
     EXPECT_EQ(firma().field("KontoInn").asInteger(), 1920);
     EXPECT_EQ(firma().field("KontoUt").asInteger(), 3000);
     EXPECT_EQ(firma().state(), Table::State::Browse);
+}
+
+TEST_F(FirmaWindowTest, NewContactRowTakesWhatIsTyped) {
+    cd::InstallRecordRules(*m_dm);
+    add(kontakt(), {{"Nr", 20001}, {"Kontakt", "Ola Berg"}});
+    open();
+    gotoCompany("Beta Rør");
+    pages()->setCurrentIndex(TFirmadialog::KontaktPage);
+    auto* contacts = child<DataGrid>("KontaktGrid");
+    ASSERT_EQ(contacts->model()->rowCount(), 1);
+    child<orvika::gui::widgets::DataNavigator>("KontaktNavigator")->click(orvika::gui::widgets::DataNavigator::Insert);
+    QApplication::processEvents();
+    ASSERT_EQ(kontakt().state(), Table::State::Insert);
+    // The new row is shown, marked, and has the focus.
+    EXPECT_EQ(contacts->model()->rowCount(), 2);
+    EXPECT_EQ(contacts->currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), contacts);
+    // Each key to whatever has the focus then, as the keyboard does.
+    for (const QChar ch : QStringLiteral("Kari Li"))
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over from the event loop
+    EXPECT_EQ(child<QLineEdit>("SpeedEdit")->text(), "");
+    EXPECT_EQ(current("Navn"), "Beta Rør");
+    EXPECT_EQ(kontakt().field("Kontakt").asString(), "Kari Li");
+    kontakt().post();
+    EXPECT_EQ(kontakt().field("Nr").asInteger(), 20001);
+    EXPECT_EQ(contacts->model()->rowCount(), 2);
+}
+
+TEST_F(FirmaWindowTest, MailToAllLeavesTheListOnItsLastCompany) {
+    open();
+    struct Case {
+        int selection;
+        const char* last;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "Gamma", "mailto:post@gamma.no;"}, Case{2, "Gamma", "mailto:post@gamma.no;"},
+                          Case{3, "", "mailto:"}}) {
+        emit child<QComboBox>("SortBox")->activated(c.selection);
+        firma().first();
+        m_ui.openedUrls.clear();
+        action("Send e-post til &alle")->trigger();
+        EXPECT_EQ(m_ui.openedUrls, QList<QUrl>{QUrl(QString::fromLatin1(c.text))}) << c.selection;
+        if (!firma().isEmpty()) {
+            EXPECT_EQ(current("Navn"), QString::fromUtf8(c.last)) << c.selection;
+            EXPECT_TRUE(SelectionIsCurrent(grid(), firma())) << c.selection;
+        }
+    }
 }
 
 TEST_F(FirmaWindowTest, BalanceListShowsProgressAndEndsOnThePostingsPage) {

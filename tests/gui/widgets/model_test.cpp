@@ -185,9 +185,13 @@ TEST_F(ModelTest, ListShowsTheRecordBeingEditedAndTheSavedRowsAfterAPost)
     t.cancel();
     EXPECT_EQ(m.data(m.index(0, 0)).toString(), "Berg");
 
+    // A new record is a row of its own after the saved ones, showing what is typed.
     t.append();
     t.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Alm"));
-    EXPECT_EQ(m.currentRow(), -1);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.currentRow(), 2);
+    EXPECT_EQ(m.data(m.index(2, 0)).toString(), "Alm");
+    EXPECT_EQ(m.rowId(2), 0);
     t.post();
     EXPECT_EQ(column(m, 0), QStringList({"Alm", "Berg", "Dal"}));
     EXPECT_EQ(m.currentRow(), 0);
