@@ -1,5 +1,6 @@
 #include "environment.h"
 
+#include "foundation/atomicfile.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/textutil.h"
@@ -395,6 +396,10 @@ void InitEnvironment(const QStringList& arguments, const QString& programPath) {
     g_env.mainSettingsFilePath = g_env.settingsFilePath;
     g_env.etcFolder = withSlash(QFileInfo(g_env.settingsFilePath).absolutePath());
 
+    // What a save killed half-way left beside the file, unless a running copy is saving.
+    for (const QString& stale : RemoveStaleTemporaries(g_env.settingsFilePath))
+        WriteLog(QStringLiteral("Sletter ") + stale);
+
     // Open the store (a missing file is an empty one) and record where it lives.
     const bool newSettingsFile = !QFileInfo::exists(g_env.settingsFilePath);
     Store().resetSection();
@@ -440,7 +445,8 @@ void FinishEnvironment() {
     const QString path = Store().path();
     const bool readOnly = Store().isReadOnlyFile();
     try {
-        if (!readOnly && !Store().flush())
+        // A file that could not be read is never written (the store said so when it opened).
+        if (!readOnly && !Store().isUnreadable() && !Store().flush())
             WriteLog(QStringLiteral("INI-CRASH i KV_REG"));
         Store().close();
     } catch (...) {

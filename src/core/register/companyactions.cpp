@@ -157,6 +157,47 @@ QString DefaultCompanyFolder(bool supplier, const QString& navn) {
     return base + SafeFolderName(navn);
 }
 
+namespace {
+// Another company than `nr` has `path` (with or without a final "/") as its folder already.
+bool FolderTakenByAnother(Table& t, const QString& path, qint64 nr) {
+    using storage::FilterComparison;
+    for (const QString& p : {path, path + QLatin1Char('/')}) {
+        const std::vector<FilterComparison> others{
+            {QStringLiteral("FirmaBane"), FilterComparison::Op::Eq, FilterComparison::Kind::Text, p},
+            {QStringLiteral("Nr"), FilterComparison::Op::Ne, FilterComparison::Kind::Number, QString::number(nr)},
+        };
+        if (!t.aggregate(storage::Aggregate::Max, QStringLiteral("Nr"), storage::Rows::All, others).isNull())
+            return true;
+    }
+    return false;
+}
+
+// The folder a company without one is given. Names that differ only in what a folder name
+// cannot hold ("/" against "_", trailing blanks) make the same folder name: the company's
+// number keeps them apart. A path longer than the field is refused, never cut, since two
+// cut paths could be the same folder. Empty when refused (the user has been told why).
+QString NewCompanyFolder(Table& t) {
+    const qint64 nr = t.field(QStringLiteral("Nr")).asInteger();
+    QString path = DefaultCompanyFolder(B(t, "Leverandor"), S(t, "Navn"));
+    if (FolderTakenByAnother(t, path, nr))
+        path += QLatin1Char(' ') + QString::number(nr);
+    if (FolderTakenByAnother(t, path, nr)) {
+        cf::ui().messageBox(QStringLiteral("FEIL"),
+                            QStringLiteral("Mappen %1 brukes allerede av et annet firma.").arg(path));
+        return QString();
+    }
+    const int room = t.field(QStringLiteral("FirmaBane")).size();
+    if (path.size() > room) {
+        cf::ui().messageBox(QStringLiteral("FEIL"),
+                            QStringLiteral("Kan ikke opprette mappen %1: stien er lengre enn %2 tegn.")
+                                .arg(path)
+                                .arg(room));
+        return QString();
+    }
+    return path;
+}
+} // namespace
+
 void OpenCompanyFolder(Table& t) {
     if (!t.active() || t.isEmpty())
         return;
@@ -167,12 +208,12 @@ void OpenCompanyFolder(Table& t) {
     }
     if (!cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true))
         return;
+    QString made;
+    if (current.isEmpty() && (!Guard(t, QString(), [&] { made = NewCompanyFolder(t); }) || made.isEmpty()))
+        return;
     if (!cd::EditRecord(t))
         return;
-    if (current.isEmpty() &&
-        !Guard(t, QString(), [&] {
-            t.field(QStringLiteral("FirmaBane")).setAsString(DefaultCompanyFolder(B(t, "Leverandor"), S(t, "Navn")));
-        }))
+    if (current.isEmpty() && !Guard(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(made); }))
         return;
     if (!cd::PostRecord(t))
         return;

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace orvika::core::settings {
 
 using foundation::CodePage;
@@ -17,17 +21,42 @@ QString norm(const QString& s) { return s.trimmed().toUpper(); }
 void IniFile::clear() {
     m_sections.clear();
     m_index.clear();
+    m_changed = false;
 }
 
-bool IniFile::load(const QString& path) {
+bool IniFile::load(const QString& path, int* errorNumber) {
     m_path = path;
     clear();
-    QFile f(path);
-    if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly))
+    // read() rather than QFile: a failure in the middle of the file must be seen as one,
+    // not taken for its end.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        if (errorNumber)
+            *errorNumber = errno;
         return false;
-    loadFromBytes(f.readAll());
+    }
+    QByteArray bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            if (errorNumber)
+                *errorNumber = err;
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, n);
+    }
+    ::close(fd);
+    loadFromBytes(bytes);
     return true;
 }
 
@@ -115,9 +144,13 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     }
     const auto it = s->index.constFind(norm(key));
     if (it != s->index.constEnd()) {
-        s->lines[*it].value = value;
+        if (s->lines[*it].value != value) {
+            s->lines[*it].value = value;
+            m_changed = true;
+        }
         return;
     }
+    m_changed = true;
     Line l;
     l.key = key;
     l.value = value;
@@ -142,6 +175,7 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
         return false;
     s->lines.erase(s->lines.begin() + *it);
     reindex();
+    m_changed = true;
     return true;
 }
 
@@ -179,8 +213,11 @@ QByteArray IniFile::toBytes() const {
     return foundation::encode(text, CodePage::Windows1252);
 }
 
-bool IniFile::save(QString* error) const {
-    return foundation::WriteFileAtomically(m_path, toBytes(), error);
+bool IniFile::save(QString* error) {
+    if (!foundation::WriteFileAtomically(m_path, toBytes(), error))
+        return false;
+    m_changed = false;
+    return true;
 }
 
 bool IniFile::isReadOnlyFile() const {

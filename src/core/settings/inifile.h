@@ -16,12 +16,15 @@ public:
     IniFile() = default;
 
     // Reads the file; a missing file gives an empty store. False only when an existing
-    // file could not be read.
-    bool load(const QString& path);
+    // file could not be read (an I/O or permission failure); `errorNumber` then holds the
+    // system's error number.
+    bool load(const QString& path, int* errorNumber = nullptr);
     void loadFromBytes(const QByteArray& bytes);
     // Writes the whole content atomically; on failure the old file stays whole
-    // and `error` says why.
-    bool save(QString* error = nullptr) const;
+    // and `error` says why. A success leaves the content unchanged since the save.
+    bool save(QString* error = nullptr);
+    // True when a value, key or section changed since the load or the last save.
+    bool isChanged() const { return m_changed; }
     QByteArray toBytes() const;
 
     const QString& path() const { return m_path; }
@@ -55,6 +58,7 @@ private:
     void reindex();
 
     QString m_path;
+    bool m_changed = false;
     std::vector<Section> m_sections; // a section without header holds lines before the first
     QHash<QString, int> m_index;     // upper-case section -> position
 };

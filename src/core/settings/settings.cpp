@@ -1,10 +1,15 @@
 #include "settings.h"
 
 #include "foundation/log.h"
+#include "foundation/systemerrors.h"
+#include "foundation/textfile.h"
 #include "foundation/textutil.h"
+#include "foundation/ui.h"
 #include "keyring.h"
 
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace orvika::core::settings {
 
@@ -19,21 +24,43 @@ SettingsStore& Store() {
 
 void SettingsStore::open(const QString& path) {
     m_pending.clear();
-    if (!m_file.load(path))
-        foundation::WriteLog(QStringLiteral("FEIL: Kan ikke lese innstillingsfilen ") + path);
+    int err = 0;
+    m_unreadable = !m_file.load(path, &err);
     m_file.setPath(QFileInfo(path).absoluteFilePath());
     m_open = true;
+    if (m_unreadable) {
+        // A failing disk is a read fault, not the access refusal the plain mapping gives.
+        const int code = err == EIO ? 30 : foundation::IoCodeFromErrno(err);
+        foundation::WriteLog(QStringLiteral("FEIL: Kan ikke lese innstillingsfilen %1 (%2 %3)")
+                                 .arg(m_file.path())
+                                 .arg(code)
+                                 .arg(foundation::SystemErrorText(code)));
+        // Once per file and run: the per-user file is opened again at every window save.
+        if (!m_unreadableWarned.contains(m_file.path())) {
+            m_unreadableWarned << m_file.path();
+            foundation::ui().messageBox(
+                QStringLiteral("FEIL"),
+                QStringLiteral("Kan ikke lese innstillingsfilen %1 (%2 %3).\nProgrammet bruker "
+                               "standardverdier og skriver ikke til filen.")
+                    .arg(m_file.path())
+                    .arg(code)
+                    .arg(foundation::SystemErrorText(code)));
+        }
+    }
 }
 
 void SettingsStore::close() {
     m_file.clear();
     m_pending.clear();
     m_open = false;
+    m_unreadable = false;
 }
 
 bool SettingsStore::flush() {
-    if (!m_open)
+    if (!m_open || m_unreadable)
         return false;
+    if (m_pending.empty() && !m_file.isChanged())
+        return true;
     if (m_file.isReadOnlyFile()) {
         if (m_readOnlyWarned != m_file.path()) {
             m_readOnlyWarned = m_file.path();
@@ -43,6 +70,8 @@ bool SettingsStore::flush() {
         return false;
     }
     moveSecretsToKeyring();
+    if (!m_file.isChanged())
+        return true; // only secrets the keyring could not take yet; the file stays as it is
     QString err;
     if (!m_file.save(&err)) {
         foundation::WriteLog(QStringLiteral("FEIL: Kan ikke lagre innstillingsfilen %1 (%2)")

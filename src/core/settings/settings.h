@@ -5,6 +5,7 @@
 #include "inifile.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace orvika::core::settings {
 
@@ -18,8 +19,12 @@ public:
     bool isOpen() const { return m_open; }
     const QString& path() const { return m_file.path(); }
     bool isReadOnlyFile() const { return m_file.isReadOnlyFile(); }
+    // The file exists but could not be read: the store runs on defaults and never writes
+    // it, so what it holds is not replaced by the little this run knows.
+    bool isUnreadable() const { return m_unreadable; }
 
-    // Writes the file (atomic). A failure is logged and leaves the old file whole.
+    // Writes the file (atomic) when something changed since it was read or last written.
+    // A failure is logged and leaves the old file whole.
     bool flush();
 
     void setSection(const QString& name);
@@ -40,6 +45,7 @@ private:
 
     IniFile m_file;
     bool m_open = false;
+    bool m_unreadable = false;
     QString m_section = QString::fromLatin1(kStandardSection);
     QString m_previous = QString::fromLatin1(kStandardSection);
     struct Pending {
@@ -47,6 +53,7 @@ private:
     };
     std::vector<Pending> m_pending; // to go into the keyring at the next flush
     QString m_readOnlyWarned;
+    QStringList m_unreadableWarned;
 };
 
 SettingsStore& Store();

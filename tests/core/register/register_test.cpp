@@ -341,6 +341,66 @@ TEST_F(RegisterTest, CompanyFolderOfANewSupplierIsMadeInsideItsWorkingFolder) {
     EXPECT_EQ(QFileInfo(current("FirmaBane")).absolutePath() + "/", base);
 }
 
+TEST_F(RegisterTest, CompaniesWhoseNamesMakeTheSameFolderGetTheirOwn) {
+    // The second name makes the folder name of the first: the number keeps them apart.
+    struct Case {
+        const char* first;
+        const char* second;
+        bool supplier;
+        const char* folder; // what both names make
+    } cases[] = {
+        {"Nord/Sør AS", "Nord_Sør AS", true, "Nord_Sør AS"},
+        {"Fjord AS", "Fjord AS  ", false, "Fjord AS"},
+    };
+    qint64 nr = 30001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const qint64 firstNr = nr++, secondNr = nr++;
+        addCompany({{"Nr", double(firstNr)}, {"Navn", QString::fromUtf8(c.first)}, {"Leverandor", c.supplier}});
+        addCompany({{"Nr", double(secondNr)}, {"Navn", QString::fromUtf8(c.second)}, {"Leverandor", c.supplier}});
+        const QString base = ce::brattolipath(c.supplier ? "data\\leverandorer" : "data\\kunder");
+        const QString expected[] = {base + QString::fromUtf8(c.folder),
+                                    base + QString::fromUtf8(c.folder) + " " + QString::number(secondNr)};
+        const char* names[] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i) {
+            gotoCompany(QString::fromUtf8(names[i]));
+            m_ui.answerYes();
+            cr::OpenCompanyFolder(firma());
+            EXPECT_EQ(current("FirmaBane"), expected[i]);
+            EXPECT_TRUE(QFileInfo(expected[i]).isDir());
+        }
+    }
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+}
+
+TEST_F(RegisterTest, AFolderPathLongerThanTheFieldIsRefusedNotCut) {
+    // A deep profile leaves room for 20 characters of a name in the field.
+    const int room = firma().field("FirmaBane").size();
+    QString base = m_profile.maker() + "data/";
+    base += QString(room - 20 - int(base.size()) - 1, QLatin1Char('d')) + "/";
+    ce::SetFolderPath("data\\kunder", base);
+    ASSERT_EQ(ce::brattolipath("data\\kunder"), base);
+    const QString tooLong(21, QLatin1Char('k'));
+    const QString fits(20, QLatin1Char('f'));
+    addCompany({{"Nr", 12001.0}, {"Navn", tooLong}, {"Kunde", true}});
+    addCompany({{"Nr", 12002.0}, {"Navn", fits}, {"Kunde", true}});
+    gotoCompany(tooLong);
+    m_ui.answerYes();
+    cr::OpenCompanyFolder(firma());
+    EXPECT_EQ(current("FirmaBane"), QString());
+    EXPECT_EQ(firma().state(), orvika::core::storage::Table::State::Browse);
+    ASSERT_FALSE(m_ui.shown.isEmpty());
+    EXPECT_TRUE(m_ui.shown.last().startsWith("FEIL|Kan ikke opprette mappen " + base + tooLong)) << m_ui.shown.last().toStdString();
+    EXPECT_TRUE(QDir(base).isEmpty());
+    EXPECT_TRUE(m_ui.openedUrls.isEmpty());
+
+    gotoCompany(fits);
+    m_ui.answerYes();
+    cr::OpenCompanyFolder(firma());
+    EXPECT_EQ(current("FirmaBane"), base + fits);
+    EXPECT_TRUE(QFileInfo(base + fits).isDir());
+}
+
 TEST_F(RegisterTest, FolderThatCannotBeMadeIsReportedAndStaysSaved) {
     addCompany({{"Navn", "X"}, {"FirmaBane", m_dir.path() + "/missing/parent/X"}});
     gotoCompany("X");

@@ -4,10 +4,20 @@
 #include "foundation/textutil.h"
 #include "settings/keyring.h"
 #include "settings/settings.h"
+#include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace orvika::core::settings;
 namespace f = orvika::core::foundation;
@@ -131,4 +141,150 @@ TEST(Secrets, WithoutAKeyringTheSecretLivesForTheRunOnlyAndIsNeverWrittenInClear
         if (l.startsWith("ADVARSEL: Nøkkelringen er ikke tilgjengelig"))
             ++warnings;
     EXPECT_EQ(warnings, 1);
+}
+
+namespace {
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+QStringList temporariesBeside(const QString& file) {
+    const QFileInfo fi(file);
+    return QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::System);
+}
+void setAge(const QString& path, int seconds) {
+    const struct timeval past[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), past), 0);
+}
+} // namespace
+
+TEST(SettingsStore, AFileThatCannotBeReadRunsOnDefaultsAndIsNeverWritten) {
+    // An I/O failure (the kernel's EIO, through a link to a file whose reads fail) and,
+    // where the test is not root, a permission failure on a write-only file.
+    struct Case {
+        const char* name;
+        bool link;
+    } cases[] = {{"I/O", true}, {"permission", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.link && ::geteuid() == 0)
+            continue; // root reads every file
+        TempProfile p({}, false);
+        p.writeMainSettings("[STANDARD]\nNet_Alias=Lager\n");
+        const QString ini = p.maker() + "etc/BRATTOLI.INI";
+        if (c.link) {
+            QFile::remove(ini);
+            ASSERT_TRUE(QFile::link("/proc/self/mem", ini));
+        } else {
+            QFile::setPermissions(ini, QFileDevice::WriteOwner);
+        }
+        const QByteArray before = c.link ? QFile::symLinkTarget(ini).toUtf8() : p.readFile(ini);
+        orvika::test::ScriptedUi ui;
+        p.start();
+        EXPECT_EQ(DefaultAlias(), "Vindral");
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(ui.shown[0].startsWith("FEIL|Kan ikke lese innstillingsfilen " + ini)) << ui.shown[0].toStdString();
+        WriteString("Net_Alias", "Endret");
+        FlushSettings();
+        ce::CloseUserSettings(); // reopens the main file: no second box
+        ce::brattolipath("export");
+        p.finish();
+        EXPECT_EQ(ui.shown.size(), 1);
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(ini).isSymLink());
+            EXPECT_EQ(QFile::symLinkTarget(ini).toUtf8(), before);
+        } else {
+            QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(p.readFile(ini), before);
+        }
+        EXPECT_TRUE(temporariesBeside(ini).isEmpty());
+    }
+}
+
+TEST(SettingsStore, AFlushWithNothingChangedLeavesTheFileAlone) {
+    TempProfile p;
+    p.finish();
+    const QString ini = p.maker() + "etc/BRATTOLI.INI";
+    const ino_t first = inodeOf(ini);
+    ASSERT_NE(first, ino_t(0));
+    // A second start on the same profile, folder lookups and a window-state round trip
+    // record only what is there already: every one of their flushes is skipped.
+    p.restart();
+    for (const QString& name : ce::FolderTree())
+        ce::brattolipath(name);
+    ce::WindowGeometry g{0, 0, 100, 100};
+    ce::RestoreWindowState(g, "TEST", 10, 800, 600);
+    FlushSettings();
+    EXPECT_EQ(inodeOf(ini), first);
+    // A real change is written at the next flush, and only once.
+    WriteString("Net_Alias", "Lager");
+    WriteString("Net_Alias", "Lager");
+    FlushSettings();
+    const ino_t changed = inodeOf(ini);
+    EXPECT_NE(changed, first);
+    EXPECT_TRUE(p.readFile(ini).contains("Net_Alias=Lager\r\n"));
+    FlushSettings();
+    p.finish();
+    EXPECT_EQ(inodeOf(ini), changed);
+}
+
+TEST(SettingsStore, StaleTemporariesGoAtStartUpUnlessARunningCopyHoldsThem) {
+    TempProfile p;
+    p.finish();
+    const QString etc = p.maker() + "etc/";
+    struct Case {
+        const char* name;
+        int age;     // seconds since the last write
+        bool locked; // held by a save in progress
+        bool stays;
+    } cases[] = {
+        {"BRATTOLI.INI.aB3dE9", 7200, false, false},
+        {"BRATTOLI.INI.Zz0000", 7200, true, true},
+        {"BRATTOLI.INI.fresh1", 0, false, true},
+        {"BRATTOLI.INI.bak", 7200, false, true},
+        {"BRATTOLI.INI.abc12", 7200, false, true},
+        {"KARI.INI.aB3dE9", 7200, false, true},
+    };
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        QFile f(etc + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[STANDARD]\r\n");
+        f.close();
+        setAge(f.fileName(), c.age);
+        if (c.locked) {
+            const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+    }
+    p.restart();
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(etc + c.name), c.stays) << c.name;
+    for (int fd : locks)
+        ::close(fd);
+}
+
+TEST(SettingsStore, ASettingsFileThatIsALinkIsWrittenThroughTheLink) {
+    TempProfile p({}, false);
+    const QString real = p.appData() + "/shared/brattoli.ini";
+    QDir().mkpath(p.appData() + "/shared");
+    QDir().mkpath(p.maker() + "etc");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[STANDARD]\r\nNet_Alias=Lager\r\n");
+    }
+    const QString ini = p.maker() + "etc/BRATTOLI.INI";
+    ASSERT_EQ(::symlink("../../shared/brattoli.ini", QFile::encodeName(ini).constData()), 0);
+    p.start();
+    EXPECT_EQ(DefaultAlias(), "Lager");
+    WriteString("Net_Alias", "Endret");
+    FlushSettings();
+    p.finish();
+    ASSERT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(ini), real);
+    EXPECT_TRUE(p.readFile(real).contains("Net_Alias=Endret\r\n"));
+    EXPECT_TRUE(temporariesBeside(real).isEmpty());
+    EXPECT_TRUE(temporariesBeside(ini).isEmpty());
 }
