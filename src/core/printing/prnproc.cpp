@@ -270,6 +270,13 @@ void Prnproc::PrintHeadingLine(const QString& text) {
 }
 
 void Prnproc::NewListPage() {
+    if (!canvas())
+        return;
+    NewPageWithoutHeader();
+    PrintPageHeader();
+}
+
+void Prnproc::NewPageWithoutHeader() {
     Canvas* c = canvas();
     if (!c)
         return;
@@ -278,7 +285,6 @@ void Prnproc::NewListPage() {
     m_linePos = 0;
     m_column = 0;
     c->newPage();
-    PrintPageHeader();
 }
 
 void Prnproc::EndListJob() {

@@ -31,6 +31,8 @@ public:
     // page is full after this line (the line itself is printed).
     bool PrintLine(const QString& text);
     void NewListPage();
+    // The same page break without the header: for pages that print their own, or none.
+    void NewPageWithoutHeader();
     void EndListJob();
     void LineFeed(double count);
     bool PageFull() const;

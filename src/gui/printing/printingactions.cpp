@@ -1,8 +1,10 @@
 #include "printingactions.h"
 
+#include "database/datamodule/datamodule.h"
 #include "printing/labels.h"
 #include "storage/table.h"
 #include "tetikettdialog.h"
+#include "tgiroform.h"
 
 namespace orvika::gui::printing {
 
@@ -43,6 +45,16 @@ void RegisterActions(foundation::ActionRegistry& r) {
     });
     Add(r, "Fil/Utskrift/Konvolutt", "EnvelopeButton", HasCurrent,
         [](const ActionContext& ctx) { cp::PrintEnvelope(*ctx.company); });
+    Add(r, "Regnskap/Giroblanketter", nullptr, HasCompanies, [](const ActionContext& ctx) {
+        TGiroForm* form = GiroForm();
+        form->setTables(ctx.company, ctx.dataModule
+                                         ? ctx.dataModule->table(QStringLiteral("PosteringTable"))
+                                         : nullptr);
+        form->FormShow();
+        form->show();
+        form->raise();
+        form->activateWindow();
+    });
 }
 
 } // namespace orvika::gui::printing

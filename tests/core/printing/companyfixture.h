@@ -4,6 +4,7 @@
 
 #define ORVIKA_QSTRING_PRINTTO // registerfixture.h brings its own
 #include "core/register/registerfixture.h"
+#include "database/rules/recordrules.h"
 #include "printfixture.h"
 
 #include <QDir>
@@ -23,6 +24,9 @@ protected:
 
     core::storage::Table& firma() { return m_dm->firma(); }
     void addCompany(const QVariantMap& values) {
+        // With the record rules on, the companies here come with their numbers: no kind question.
+        if (auto* rules = core::database::CurrentRecordRules())
+            rules->setAskCompanyKind(false);
         firma().append();
         for (auto it = values.begin(); it != values.end(); ++it)
             firma().field(it.key()).setValue(it.value());
