@@ -57,7 +57,7 @@ TEST_F(CupsTest, AListOfTwoPagesComesOutNumbered) {
         }
     e.EndListJob();
 
-    const QString pdf = m_cups.waitForPdf(before);
+    const QString pdf = m_cups.waitForPdf(before, QStringLiteral("Telefonliste"));
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
     EXPECT_EQ(PdfPageCount(pdf), 2);
     const QList<PdfWord> words = PdfWords(pdf);
@@ -91,7 +91,7 @@ TEST_F(CupsTest, TwentyFiveCompaniesOnATwentyFourLabelSheetTakeTwoPages) {
     run.wholeTable = true;
     const auto before = m_cups.files();
     ASSERT_EQ(cp::PrintLabels(dm.firma(), run), 25);
-    const QString pdf = m_cups.waitForPdf(before);
+    const QString pdf = m_cups.waitForPdf(before, QStringLiteral("Adresselapper"));
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
     EXPECT_EQ(PdfPageCount(pdf), 2);
     const QList<PdfWord> words = PdfWords(pdf);

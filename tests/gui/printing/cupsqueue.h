@@ -21,14 +21,15 @@ struct CupsQueue {
         const QStringList l = QDir(outDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         return QSet<QString>(l.begin(), l.end());
     }
-    // The PDF of the next job: a file not in `before` whose size has settled. Empty after
-    // two minutes without one.
-    QString waitForPdf(const QSet<QString>& before) const {
+    // The PDF of the next job whose title holds `titleWord` (cups-pdf names its files after
+    // the job title; tests run side by side): a file not in `before` whose size has settled.
+    // Empty after two minutes without one.
+    QString waitForPdf(const QSet<QString>& before, const QString& titleWord) const {
         QString found;
         qint64 lastSize = -1;
         for (int i = 0; i < 1200; ++i) {
             for (const QString& f : files())
-                if (!before.contains(f))
+                if (!before.contains(f) && f.contains(titleWord))
                     found = QDir(outDir).filePath(f);
             if (!found.isEmpty()) {
                 const qint64 size = QFileInfo(found).size();
