@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "printcommand.h"
 
 #include "filedb/export/tableexport.h"
 #include "foundation/systemerrors.h"
@@ -106,6 +107,7 @@ const std::vector<Command>& Commands() {
          QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til Ravnholt-databasen"),
          filedbExport},
         {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
+        {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
     };
     return commands;
 }

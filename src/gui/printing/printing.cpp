@@ -1,7 +1,9 @@
 #include "printing.h"
 
+#include "exchange/tableoutput.h"
 #include "printercanvas.h"
 #include "printing/utskrift.h"
+#include "tinfodialog.h"
 #include "tprintform.h"
 
 #include <QApplication>
@@ -35,6 +37,9 @@ void InstallPrinting() {
         dialog.setWindowTitle(QStringLiteral("Skriv ut"));
         return dialog.exec() == QDialog::Accepted;
     });
+    // Print, web page and information window in every table view.
+    core::exchange::InstallTableOutputKeys(
+        [](core::storage::Table& t) { TInfoDialog::ShowTableInfo(t); });
 }
 
 TPrintForm* CreatePrintForm() {

@@ -1,10 +1,12 @@
 #include "printingactions.h"
 
 #include "database/datamodule/datamodule.h"
+#include "exchange/tableoutput.h"
 #include "printing/labels.h"
 #include "storage/table.h"
 #include "tetikettdialog.h"
 #include "tgiroform.h"
+#include "tinfodialog.h"
 
 namespace orvika::gui::printing {
 
@@ -45,6 +47,14 @@ void RegisterActions(foundation::ActionRegistry& r) {
     });
     Add(r, "Fil/Utskrift/Konvolutt", "EnvelopeButton", HasCurrent,
         [](const ActionContext& ctx) { cp::PrintEnvelope(*ctx.company); });
+    // Ctrl+F8 is this item's shortcut on the company list: the list is printed and the page
+    // written in one press, the table view never sees the key.
+    Add(r, "Fil/Utskrift/Tabell", nullptr, HasCompanies, [](const ActionContext& ctx) {
+        core::exchange::PrintTable(*ctx.company, QStringLiteral("Firmaliste"));
+        core::exchange::TableToHtml(*ctx.company, ctx.company->tableName());
+    });
+    Add(r, "Fil/Info", nullptr, HasCompanies,
+        [](const ActionContext& ctx) { TInfoDialog::ShowTableInfo(*ctx.company, ctx.parent); });
     Add(r, "Regnskap/Giroblanketter", nullptr, HasCompanies, [](const ActionContext& ctx) {
         TGiroForm* form = GiroForm();
         form->setTables(ctx.company, ctx.dataModule
