@@ -614,18 +614,4 @@ TEST_F(FirmaWindowTest, DataModuleGoingFirstLeavesTheWindowQuiet) {
     EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
-TEST_F(FirmaWindowTest, Screenshot) {
-    addCompany({{"Navn", "Nordvik Mekaniske"}, {"Nr", 12003}, {"Kunde", true}, {"Telefon", "70011223"}});
-    addCompany({{"Navn", "Ulstein Elektro"}, {"Nr", 20002}, {"Leverandor", true}});
-    add(kontakt(), {{"Nr", 12001}, {"Kontakt", "Per Hansen"}, {"Telefon", "90012345"}, {"E-mail", "per@alfa.no"}});
-    TFirmadialog& w = open();
-    gotoCompany("Alfa Bygg");
-    w.resize(900, 520);
-    QApplication::processEvents();
-    const QString out = qEnvironmentVariable("ORVIKA_SCREENSHOT");
-    if (!out.isEmpty()) {
-        EXPECT_TRUE(w.grab().save(out));
-    }
-}
-
 } // namespace

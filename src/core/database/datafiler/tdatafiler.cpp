@@ -10,9 +10,7 @@
 #include "storage/error.h"
 #include "storage/table.h"
 
-#ifdef ORVIKA_WITH_RECORD_RULES
 #include "database/rules/recordrules.h"
-#endif
 
 #include <cstdlib>
 #include <limits>
@@ -101,9 +99,7 @@ TDataFiler::~TDataFiler() {
         RemoveTableKeyExtension(id);
     m_fileTimer.stop();
     CloseAllFiles();
-#ifdef ORVIKA_WITH_RECORD_RULES
     RemoveRecordRules();
-#endif
     // Details before their masters, then the connection.
     for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
         it->reset();
@@ -281,9 +277,7 @@ void TDataFiler::makeTables() {
             detail->setMaster(master, link.masterField, link.detailField);
     }
     // The one place the record rules are attached to the tables.
-#ifdef ORVIKA_WITH_RECORD_RULES
     InstallRecordRules(*this);
-#endif
 }
 
 void TDataFiler::checkAlias() {
