@@ -24,12 +24,21 @@ QFont PainterCanvas::qtFont() const {
     return q;
 }
 
-const QFontMetrics& PainterCanvas::metrics() {
-    if (!m_metricsValid || !m_metrics) {
-        m_metrics = std::make_unique<QFontMetrics>(qtFont());
-        m_metricsValid = true;
-    }
-    return *m_metrics;
+const PainterCanvas::Face& PainterCanvas::face() {
+    if (m_current)
+        return *m_current;
+    CanvasFont key = font();
+    key.escapement = 0; // turning does not change the metrics
+    key.color = QColor();
+    for (const auto& f : m_faces)
+        if (f->key == key)
+            return *(m_current = f.get());
+    const QFont q = qtFont();
+    m_faces.push_back(std::make_unique<Face>(Face{key, q, QFontMetrics(q)}));
+    if (m_faces.size() > 64) // a drawing with many sizes: start over rather than grow
+        m_faces.erase(m_faces.begin());
+    m_fontSet = nullptr;
+    return *(m_current = m_faces.back().get());
 }
 
 int PainterCanvas::textWidth(const QString& text) {
@@ -63,17 +72,32 @@ void PainterCanvas::applyBrush(bool withBrush) {
 void PainterCanvas::textOut(int x, int y, const QString& text) {
     if (!m_painter || text.isEmpty())
         return;
-    const QFontMetrics& fm = metrics();
-    m_painter->save();
-    m_painter->setFont(qtFont());
-    m_painter->translate(x, y);
-    if (font().escapement != 0)
+    const Face& f = face();
+    if (m_fontOn != m_painter || m_fontSet != &f) {
+        m_painter->setFont(f.font);
+        m_fontOn = m_painter;
+        m_fontSet = &f;
+    }
+    // The cell is filled with the brush (a band's yellow behind its text); a white one on
+    // the white paper is left out, it would only add to the file.
+    const bool fill = brush().style == Qt::SolidPattern && brush().color != QColor(Qt::white);
+    if (font().escapement != 0) {
+        m_painter->save();
+        m_painter->translate(x, y);
         m_painter->rotate(-font().escapement / 10.0);
-    if (brush().style == Qt::SolidPattern)
-        m_painter->fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), brush().color);
+        if (fill)
+            m_painter->fillRect(QRect(0, 0, f.metrics.horizontalAdvance(text), f.metrics.height()),
+                                brush().color);
+        m_painter->setPen(font().color);
+        m_painter->drawText(0, f.metrics.ascent(), text);
+        m_painter->restore();
+        return;
+    }
+    if (fill)
+        m_painter->fillRect(QRect(x, y, f.metrics.horizontalAdvance(text), f.metrics.height()),
+                            brush().color);
     m_painter->setPen(font().color);
-    m_painter->drawText(0, fm.ascent(), text);
-    m_painter->restore();
+    m_painter->drawText(x, y + f.metrics.ascent(), text);
 }
 
 void PainterCanvas::line(int x1, int y1, int x2, int y2) {

@@ -33,19 +33,32 @@ public:
 
 protected:
     // The painter drawing goes to; nullptr outside a document (drawing is then dropped).
-    void setPainter(QPainter* painter) { m_painter = painter; }
+    void setPainter(QPainter* painter) {
+        m_painter = painter;
+        m_fontOn = nullptr; // a new painter starts with its own font
+    }
     QPainter* painter() const { return m_painter; }
-    void fontChanged() override { m_metricsValid = false; }
+    void fontChanged() override { m_current = nullptr; }
 
 private:
+    // A font as Qt draws it with its metrics; lists switch between a few fonts per line,
+    // so they are made once each.
+    struct Face {
+        CanvasFont key;
+        QFont font;
+        QFontMetrics metrics;
+    };
     void applyPen(bool withPen);
     void applyBrush(bool withBrush);
-    const QFontMetrics& metrics();
+    const Face& face();
+    const QFontMetrics& metrics() { return face().metrics; }
 
     int m_dpi;
     QPainter* m_painter = nullptr;
-    std::unique_ptr<QFontMetrics> m_metrics;
-    bool m_metricsValid = false;
+    std::vector<std::unique_ptr<Face>> m_faces;
+    const Face* m_current = nullptr;
+    const QPainter* m_fontOn = nullptr; // the painter that has m_fontSet
+    const Face* m_fontSet = nullptr;
 };
 
 } // namespace orvika::core::printing
