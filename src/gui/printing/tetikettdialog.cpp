@@ -7,6 +7,7 @@
 #include "widgets/datanavigator.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -122,6 +123,22 @@ TEtikettDialog::TEtikettDialog(core::storage::Table& companies, QWidget* parent)
     startLabel->setBuddy(m_startAt);
     grid->addWidget(startLabel, 4, 0);
     grid->addWidget(m_startAt, 4, 1);
+    m_templates = cp::InstalledSheetTemplates();
+    m_sheets = new QComboBox(this);
+    m_sheets->setObjectName(QStringLiteral("Arktype"));
+    m_sheets->addItem(QStringLiteral("(egen)"));
+    for (const cp::SheetTemplate& t : m_templates)
+        m_sheets->addItem(t.fits ? t.name : t.name + QStringLiteral(" (tilpasset)"), t.description);
+    m_sheets->setToolTip(
+        QStringLiteral("Ark fra etikettkatalogen; \"tilpasset\" er ark med flere etiketter eller "
+                       "større marger enn vinduet tar"));
+    connect(m_sheets, &QComboBox::activated, this, &TEtikettDialog::ArktypeChange);
+    auto* sheetLabel = new QLabel(QStringLiteral("Arktype"), this);
+    sheetLabel->setBuddy(m_sheets);
+    grid->addWidget(sheetLabel, 5, 0);
+    grid->addWidget(m_sheets, 5, 1, 1, 2);
+    sheetLabel->setVisible(!m_templates.isEmpty());
+    m_sheets->setVisible(!m_templates.isEmpty());
     auto* left = new QVBoxLayout;
     left->addLayout(grid);
     left->addStretch(1);
@@ -221,14 +238,7 @@ void TEtikettDialog::showEvent(QShowEvent* event) {
     ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screenSize.width(),
                            screenSize.height());
     move(g.left, g.top);
-    const cp::LabelSheet sheet = cp::ReadLabelSheet();
-    m_across->setText(QString::number(sheet.across));
-    m_down->setText(QString::number(sheet.down));
-    m_pitchX->setText(QString::number(sheet.pitchX));
-    m_pitchY->setText(QString::number(sheet.pitchY));
-    m_left->setValue(sheet.leftMargin);
-    m_top->setValue(sheet.topMargin);
-    m_bottom->setValue(sheet.bottomPosition);
+    setSheet(cp::ReadLabelSheet());
     m_fromStart->setChecked(true);
     MarginsChange();
     HeleTabellenClick();
@@ -267,6 +277,22 @@ cp::LabelRun TEtikettDialog::labelRun() const {
         r.kinds[size_t(i)] = m_kinds[i]->isChecked();
     r.startAt = m_startAt->value();
     return r;
+}
+
+void TEtikettDialog::ArktypeChange(int item) {
+    if (item < 1 || item > m_templates.size())
+        return;
+    setSheet(m_templates[item - 1].sheet);
+}
+
+void TEtikettDialog::setSheet(const cp::LabelSheet& s) {
+    m_across->setText(QString::number(s.across));
+    m_down->setText(QString::number(s.down));
+    m_pitchX->setText(QString::number(s.pitchX));
+    m_pitchY->setText(QString::number(s.pitchY));
+    m_left->setValue(s.leftMargin);
+    m_top->setValue(s.topMargin);
+    m_bottom->setValue(s.bottomPosition);
 }
 
 void TEtikettDialog::MarginsChange() {

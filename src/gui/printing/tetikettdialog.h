@@ -4,10 +4,12 @@
 // company, or the whole table by company kind). Closing stores the seven sheet values.
 
 #include "printing/labels.h"
+#include "printing/labeltemplates.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +68,9 @@ public:
     QLabel* marginLabel() const { return m_marginLabel; }
     MarginSketch* sketch() const { return m_sketch; }
     QSpinBox* startAtBox() const { return m_startAt; }
+    // "Arktype": the sheets of the installed catalogue; hidden when there is none.
+    QComboBox* sheetBox() const { return m_sheets; }
+    void ArktypeChange(int item);
     core::printing::CanvasFont labelFont() const { return m_font; }
     void setLabelFont(const core::printing::CanvasFont& f) { m_font = f; }
 
@@ -77,6 +82,7 @@ protected:
     void done(int result) override;
 
 private:
+    void setSheet(const core::printing::LabelSheet& sheet);
     void MarginsChange();
     void HeleTabellenClick();
     void FontClick();
@@ -97,6 +103,8 @@ private:
     QCheckBox* m_kinds[3] = {};
     QGroupBox* m_kindGroup = nullptr;
     QSpinBox* m_startAt = nullptr;
+    QComboBox* m_sheets = nullptr;
+    QList<core::printing::SheetTemplate> m_templates;
     widgets::DataNavigator* m_navigator = nullptr;
     core::printing::CanvasFont m_font;
     bool m_saved = false;

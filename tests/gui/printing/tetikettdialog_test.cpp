@@ -8,6 +8,7 @@
 #include "widgets/datanavigator.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,25 @@ TEST_F(EtikettDialogTest, ControlsSketchAndStoredValues) {
                                 st::ReadString(QStringLiteral("Etikett_Toppmarg")),
                                 st::ReadString(QStringLiteral("Etikett_Bunnmarg"))};
     EXPECT_EQ(stored, (QStringList{"5", "8", "70", "37", "4", "6", "10"}));
+}
+
+TEST_F(EtikettDialogTest, ASheetFromTheCatalogueFillsTheValues) {
+    qputenv("ORVIKA_LABEL_TEMPLATES", ORVIKA_TEST_DATA "/labels");
+    gp::TEtikettDialog d(firma());
+    qunsetenv("ORVIKA_LABEL_TEMPLATES");
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(d.sheetBox()->isVisible());
+    const int item = d.sheetBox()->findText(QStringLiteral("Orvika T-round"));
+    ASSERT_GT(item, 0);
+    EXPECT_GT(d.sheetBox()->findText(QStringLiteral("Orvika T-4x20 (tilpasset)")),
+              0); // beyond the window's range
+    d.ArktypeChange(item);
+    const auto s = d.sheet();
+    EXPECT_EQ(QList<int>({s.across, s.down, s.pitchX, s.pitchY, s.leftMargin, s.topMargin,
+                          s.bottomMargin()}),
+              QList<int>({4, 6, 48, 47, 10, 15, 7}));
+    d.reject();
 }
 
 } // namespace
