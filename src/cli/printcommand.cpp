@@ -8,6 +8,7 @@
 #include "database/rules/recordrules.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
+#include "exchange/tableoutput.h"
 #include "filedb/export/tableexport.h"
 #include "printing/giro.h"
 #include "printing/labels.h"
@@ -45,8 +46,8 @@ public:
             (*it)->close();
         cd::RemoveRecordRules();
     }
-    cs::Table* add(const char* component) {
-        const cs::TableDef* def = cd::CatalogueTable(QString::fromLatin1(component));
+    cs::Table* add(const QString& componentOrTable) {
+        const cs::TableDef* def = cd::CatalogueTable(componentOrTable);
         if (!def)
             return nullptr;
         auto t = std::make_unique<cs::Table>(*m_db, *def);
@@ -71,7 +72,7 @@ private:
 };
 
 struct Options {
-    QString list, filter, pdf, amount, due, memo;
+    QString list, table, filter, pdf, amount, due, memo;
     int kind = 0;
     int mode = 1;
     bool post = false;
@@ -83,7 +84,16 @@ bool Parse(const QStringList& args, Options& o, QString& error) {
         return false;
     }
     o.list = args.first();
-    for (int i = 1; i < args.size(); ++i) {
+    int first = 1;
+    if (o.list == QLatin1String("tabell")) {
+        if (args.size() < 2 || args[1].startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("tabell mangler tabellnavn");
+            return false;
+        }
+        o.table = args[1];
+        first = 2;
+    }
+    for (int i = first; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&](QString& into) {
             if (i + 1 >= args.size()) {
@@ -139,6 +149,45 @@ bool Parse(const QStringList& args, Options& o, QString& error) {
     return true;
 }
 
+void InstallPdf(cp::PdfCanvas& pdf) {
+    cp::SetPrinter(&pdf);
+    cp::SetPrintDialog([](cp::Canvas&) { return true; });
+}
+
+struct Uninstall {
+    ~Uninstall() {
+        cp::SetPrinter(nullptr);
+        cp::SetPrintDialog({});
+    }
+};
+
+// Any table of the catalogue as a list, read only.
+int RunTable(const Options& o, PrintData& data, QTextStream& err) {
+    cs::Table* t = data.add(o.table);
+    if (!t) {
+        err << QStringLiteral("Ukjent tabell: ") << o.table << '\n';
+        return 1;
+    }
+    t->setReadOnly(true);
+    if (!cd::OpenTable(*t)) {
+        err << QStringLiteral("Tabellen kan ikke åpnes: ") << o.table << '\n';
+        return 1;
+    }
+    if (!o.filter.isEmpty() && !cd::SetFilter(*t, o.filter)) {
+        err << QStringLiteral("Filteret kan ikke brukes: ") << o.filter << '\n';
+        return 1;
+    }
+    cp::PdfCanvas pdf(o.pdf);
+    InstallPdf(pdf);
+    Uninstall uninstall;
+    if (!orvika::core::exchange::PrintTable(*t, t->tableName()) || !QFileInfo::exists(o.pdf)) {
+        err << QStringLiteral("Ingenting ble skrevet ut") << '\n';
+        return 1;
+    }
+    QTextStream(stdout) << o.pdf << '\n';
+    return 0;
+}
+
 int Run(const Options& o, QTextStream& err) {
     QString missing;
     auto db = orvika::core::filedb::OpenCurrentDatabase(&missing);
@@ -147,9 +196,12 @@ int Run(const Options& o, QTextStream& err) {
         return 1;
     }
     PrintData data(std::move(db));
-    cs::Table* companies = data.add("FirmaTable");
-    cs::Table* postings =
-        o.list == QLatin1String("giro") && o.post ? data.add("PosteringTable") : nullptr;
+    if (o.list == QLatin1String("tabell"))
+        return RunTable(o, data, err);
+    cs::Table* companies = data.add(QStringLiteral("FirmaTable"));
+    cs::Table* postings = o.list == QLatin1String("giro") && o.post
+                              ? data.add(QStringLiteral("PosteringTable"))
+                              : nullptr;
     if (!companies || !cd::OpenTable(*companies) || (postings && !cd::OpenTable(*postings))) {
         err << QStringLiteral("Firmatabellen kan ikke åpnes (se loggfilen)") << '\n';
         return 1;
@@ -165,14 +217,8 @@ int Run(const Options& o, QTextStream& err) {
     companies->first();
 
     cp::PdfCanvas pdf(o.pdf);
-    cp::SetPrinter(&pdf);
-    cp::SetPrintDialog([](cp::Canvas&) { return true; });
-    struct Uninstall {
-        ~Uninstall() {
-            cp::SetPrinter(nullptr);
-            cp::SetPrintDialog({});
-        }
-    } uninstall;
+    InstallPdf(pdf);
+    Uninstall uninstall;
 
     bool printed = false;
     if (o.list == QLatin1String("etiketter")) {

@@ -124,6 +124,14 @@ TEST_F(CliPrintTest, ListsLabelsAndGiroIntoPdf) {
          "",
          "",
          3},
+        {"a table as a list",
+         {"tabell", "Lever", "--filter", "Kunde=TRUE", "--pdf", file("h.pdf")},
+         0,
+         1,
+         "Kunde25",
+         "Leverandor2",
+         3},
+        {"unknown table", {"tabell", "Finnesikke", "--pdf", file("i.pdf")}, 1, -1, "", "", 3},
         {"unknown option", {"etiketter", "--bogus", "--pdf", file("g.pdf")}, 2, -1, "", "", 3},
     };
     for (const Case& c : cases) {
