@@ -4,6 +4,7 @@
 #define ORVIKA_QSTRING_PRINTTO
 #include "core/register/registerfixture.h"
 #include "cupsqueue.h"
+#include "printing/giro.h"
 #include "printing/labels.h"
 #include "printing/printercanvas.h"
 #include "printing/prnproc.h"
@@ -107,6 +108,48 @@ TEST_F(CupsTest, TwentyFiveCompaniesOnATwentyFourLabelSheetTakeTwoPages) {
     const double mm = (dots / 200) * 72.0 / cp::kPrintDpi;
     EXPECT_NEAR(names[1]->xMin - names[0]->xMin, 67 * mm, 1.0);
     EXPECT_NEAR(names[3]->yMin - names[0]->yMin, 37 * mm, 1.0);
+}
+
+TEST_F(CupsTest, GiroSlipColumnsLandWhereTheirCharactersAre) {
+    QTemporaryDir dir;
+    RegisterDataModule dm(dir.path(), QStringLiteral("Firmadata"));
+    dm.openAll();
+    dm.firma().append();
+    dm.firma().field(QStringLiteral("Nr")).setAsInteger(12001);
+    dm.firma().field(QStringLiteral("Navn")).setAsString(QStringLiteral("Betaler"));
+    dm.firma().post();
+    dm.firma().first();
+    cp::GiroInput in = cp::DefaultGiroInput();
+    in.mode = 2;
+    in.kroner = QStringLiteral("1234");
+    in.ore = QStringLiteral("50");
+    in.account = QStringLiteral("12345678903");
+    const auto before = m_cups.files();
+    cp::GiroPrinter giro(dm.firma(), nullptr);
+    ASSERT_TRUE(cp::ListEngine().PrinterSetup());
+    ASSERT_TRUE(cp::ListEngine().BeginListJob(QStringLiteral("Eget"), QStringLiteral("Giroslipp")));
+    giro.PrintGiro(in);
+    cp::ListEngine().EndListJob();
+    const QString pdf = m_cups.waitForPdf(before, QStringLiteral("Giroslipp"));
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue";
+    const QList<PdfWord> words = PdfWords(pdf);
+    // Row 13, the last row: kroner in columns 35-38, the øre in 43-44, the account from 55.
+    const PdfWord* kroner = nullptr;
+    const PdfWord* ore = nullptr;
+    const PdfWord* account = nullptr;
+    for (const PdfWord& w : words) {
+        if (w.text == QLatin1String("1234"))
+            kroner = &w;
+        if (w.text == QLatin1String("50"))
+            ore = &w;
+        if (w.text == QLatin1String("12345678903"))
+            account = &w; // the last one met is row 13's
+    }
+    ASSERT_TRUE(kroner && ore && account);
+    const double column = 0.6 * 10; // Courier New 10: 6 points a character
+    EXPECT_NEAR(ore->xMin - kroner->xMin, 8 * column, 1.0);
+    EXPECT_NEAR(account->xMin - kroner->xMin, 20 * column, 1.0);
+    EXPECT_NEAR(ore->yMin, kroner->yMin, 0.5); // one row
 }
 
 } // namespace
