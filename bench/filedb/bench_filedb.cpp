@@ -39,7 +39,9 @@ double RawMs(const QString& file, int companies, int contacts) {
     QElapsedTimer t;
     t.start();
     fdb::tDataArk db;
-    db.Open(file);
+    fdb::OpenOptions options;
+    options.autoCreate = true;
+    db.Open(file, options);
     const QByteArray company(PayloadSize(QStringLiteral("Lever")), 'x');
     const QByteArray contact(PayloadSize(QStringLiteral("Kontakt")), 'y');
     db.AddNode(fdb::DirDown, QStringLiteral("Firmaer"));

@@ -3,7 +3,6 @@
 // (read-only, system-only tree, copy mode, following links, renaming); the rest is the file.
 
 #include "filedb/tdataark.h"
-#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <vector>
 
 namespace fdb = orvika::core::filedb;
-namespace set = orvika::core::settings;
 
 namespace {
 
@@ -25,12 +23,6 @@ QString Folder() {
         return d;
     }();
     return dir;
-}
-
-void Setting(const char* key, bool on) {
-    set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
-    set::WriteBool(QString::fromLatin1(key), on);
-    set::ResetSection();
 }
 
 void Walk(fdb::tDataArk& db, bool rename) {
@@ -78,14 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
     }
-    Setting("ReadOnlyDatabase", mode & 1);
-    set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
-    set::WriteInteger(QStringLiteral("AutoCreateRecords"), (mode & 2) ? 1 : 0);
-    set::ResetSection();
+    fdb::OpenOptions options;
+    options.readOnly = mode & 1;
+    options.createMode = (mode & 2) ? 1 : 0;
 
     fdb::tDataArk db;
     db.setCopyMode(mode & 4);
-    db.Open(path);
+    db.Open(path, options);
     if (!db.isOpen())
         return 0;
     db.pointer().followLinks = mode & 8;

@@ -3,7 +3,6 @@
 // prefixed with the mode byte the fuzz target reads first.
 
 #include "filedb/tdataark.h"
-#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +10,14 @@
 #include <cstdio>
 
 namespace fdb = orvika::core::filedb;
-namespace set = orvika::core::settings;
 
 namespace {
 
-void Server(const char* key, int value) {
-    set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
-    set::WriteInteger(QString::fromLatin1(key), value);
-    set::ResetSection();
+fdb::OpenOptions Creating(int mode) {
+    fdb::OpenOptions o;
+    o.autoCreate = true;
+    o.createMode = mode;
+    return o;
 }
 
 fdb::FieldDescriptor Field(const char* label, quint16 type, quint16 size) {
@@ -41,7 +40,7 @@ void Save(const QString& from, const QString& to, char mode) {
 
 void Records(const QString& path) {
     fdb::tDataArk db;
-    db.Open(path);
+    db.Open(path, Creating(0));
     db.CreateDefinitions(QStringLiteral("Person"));
     db.AddField(Field("Navn", 16, 21));
     db.AddField(Field("Alder", 3, 2));
@@ -90,17 +89,14 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     const QString work = QDir::tempPath() + QStringLiteral("/filedb_seeds.pdb256");
-    Server("AutoCreateDatabase", 1);
     for (int mode : {0, 1}) {
         QFile::remove(work);
-        Server("AutoCreateRecords", mode);
         fdb::tDataArk db;
-        db.Open(work);
+        db.Open(work, Creating(mode));
         db.Close();
         Save(work, out + QStringLiteral("/new_mode%1").arg(mode), char(mode ? 2 : 0));
     }
     QFile::remove(work);
-    Server("AutoCreateRecords", 0);
     Records(work);
     Save(work, out + QStringLiteral("/records"), 0);
     Save(work, out + QStringLiteral("/records_links"), char(8 | 32));

@@ -2,13 +2,8 @@
 #include "printcommand.h"
 
 #include "filedb/export/tableexport.h"
-#include "foundation/systemerrors.h"
-#include "filedb/tdataark.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
-#include "settings/settings.h"
-#include "storage/database.h"
-#include "storage/error.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,58 +40,33 @@ int filedbExport(const QStringList& args) {
     QStringList rest = args;
     rest.removeAll(QStringLiteral("--all"));
     ce::InitEnvironment(rest, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
-    QTextStream err(stderr);
-    int code = 0;
-    try {
-        QString missing;
-        auto db = orvika::core::filedb::OpenCurrentDatabase(&missing);
-        if (!db) {
-            err << missing << '\n';
-            code = 1;
-        } else {
-            const QString file = orvika::core::filedb::ExportFileName();
-            const bool done = all ? orvika::core::filedb::ExportAllTables(*db, orvika::core::filedb::kCurrentAlias, file)
-                                  : orvika::core::filedb::ExportRavnholtDatabase(*db, orvika::core::filedb::kCurrentAlias, file);
-            if (done)
-                QTextStream(stdout) << file << '\n';
-            else
-                err << QStringLiteral("Eksporten stoppet: en tabell kunne ikke åpnes (se loggfilen)") << '\n';
-            code = done ? 0 : 1;
-        }
-    } catch (const orvika::core::filedb::InOutError& e) {
-        err << QStringLiteral("Eksporten stoppet: ") << orvika::core::foundation::SystemErrorText(e.code()) << '\n';
-        code = 1;
-    } catch (const orvika::core::storage::Error& e) {
-        err << e.message() << ' ' << e.detail() << '\n';
-        code = 1;
-    }
-    err.flush();
+    const orvika::core::filedb::ExportOutcome outcome = orvika::core::filedb::RunExport(all);
+    if (outcome.done)
+        QTextStream(stdout) << outcome.file << '\n';
+    else
+        QTextStream(stderr) << QStringLiteral("Eksporten stoppet: ") << outcome.message << '\n';
     ce::FinishEnvironment();
-    return code;
+    return outcome.done ? 0 : 1;
 }
 
-// Prints the tree of a file so that a user can look into it.
+// Prints the tree of a file so that a user can look into it; the file is only read.
 int filedbDump(const QStringList& args) {
     QTextStream err(stderr);
     if (args.size() != 1) {
         err << "Bruk: orvika-cli filedb-dump FIL\n";
         return 2;
     }
-    const QString file = args.first();
     ce::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
-    int code = 0;
-    // Opening a file that is not there would create it when AutoCreateDatabase is on.
-    if (!QFileInfo(file).isFile()) {
-        err << QStringLiteral("Filen finnes ikke: ") << file << '\n';
-        code = 1;
-    } else {
-        QTextStream out(stdout);
-        for (const QString& line : orvika::core::filedb::DumpTree(file))
-            out << line << '\n';
-    }
+    const orvika::core::filedb::DumpResult dump = orvika::core::filedb::DumpTree(args.first());
+    QTextStream out(stdout);
+    for (const QString& line : dump.lines)
+        out << line << '\n';
+    out.flush();
+    if (!dump.error.isEmpty())
+        err << dump.error << '\n';
     err.flush();
     ce::FinishEnvironment();
-    return code;
+    return dump.error.isEmpty() ? 0 : 1;
 }
 } // namespace
 

@@ -64,10 +64,7 @@ QString LinkTargetPath(const QString& current, const QString& linkName) {
     return QFileInfo(current).absolutePath() + QLatin1Char('/') + base;
 }
 
-} // namespace
-
-QString tDataArk::valueText(const FieldDescriptor& d) const {
-    const quint8* v = m_value.data();
+QString ValueText(const FieldDescriptor& d, const quint8* v) {
     switch (d.type) {
     case 1: return QString::number(qint8(v[0]));
     case 2: return QString::number(v[0]);
@@ -92,6 +89,8 @@ QString tDataArk::valueText(const FieldDescriptor& d) const {
     default: return {};
     }
 }
+
+} // namespace
 
 QString tDataArk::Describe() {
     const qint32 kind = m_ptr.record.kind();
@@ -132,20 +131,21 @@ QString tDataArk::DescribeRecord() {
         if (GoTo(definitions) == 0)
             LoadDefinitions(GetName());
         else
-            m_defs = {};
+            m_defs.forget();
         m_ptr.record = record;
     } else {
-        m_defs = {};
+        m_defs.forget();
     }
-    if (!m_defs.loaded)
+    if (!m_defs.loaded())
         return kNoDefinitions;
     const qint32 data = m_ptr.record.data();
-    if (data == 0 || !seekTo(qint64(data) + 16))
+    if (data == 0 || !m_file.seek(qint64(data) + 16))
         return {};
     QString text;
     bool first = true;
-    for (int i = 0; i < int(m_defs.fields.size()) && text.size() < kDescribeLength; ++i) {
-        const FieldDescriptor& d = m_defs.fields[size_t(i)];
+    const std::vector<FieldDescriptor>& fields = m_defs.fields();
+    for (int i = 0; i < int(fields.size()) && text.size() < kDescribeLength; ++i) {
+        const FieldDescriptor& d = fields[size_t(i)];
         if (d.type == TypeReference)
             continue;
         if (ReadValue(i) != 0)
@@ -155,7 +155,7 @@ QString tDataArk::DescribeRecord() {
         if (!first)
             text += QStringLiteral(", ");
         first = false;
-        text += valueText(d);
+        text += ValueText(d, valueBuffer());
     }
     return text.left(kDescribeLength);
 }
@@ -195,7 +195,9 @@ int tDataArk::FollowLink(bool onlyAutomatic) {
     m_following = true;
     Close();
     // A link never creates the file it names.
-    openFile(target, false);
+    OpenOptions options = m_options;
+    options.autoCreate = false;
+    openFile(target, options);
     m_ptr.followLinks = follow;
     if (isOpen()) {
         if ((l.mode & 0x7F) == 0)

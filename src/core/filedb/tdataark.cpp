@@ -2,17 +2,16 @@
 
 #include "environment/environment.h"
 #include "foundation/log.h"
-#include "foundation/textfile.h"
-#include "settings/settings.h"
 #include "foundation/systemerrors.h"
+#include "foundation/textfile.h"
+#include "records.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -20,52 +19,14 @@ namespace orvika::core::filedb {
 
 namespace fnd = orvika::core::foundation;
 namespace ce = orvika::core::environment;
-namespace set = orvika::core::settings;
 
 namespace {
 
 const QString kPrefix = QStringLiteral("RAVNAPI: ");
 
-// Result codes of the platform this file format comes from.
-constexpr int kReadFault = 100;  // fewer bytes than asked for
-constexpr int kWriteFault = 101;
-constexpr int kNotOpen = 103;
-constexpr int kBadLength = 24;   // a record or block whose length cannot be right
-constexpr int kBadData = 13;     // links or definitions that contradict themselves
-constexpr int kSharing = 32;
-
 constexpr int kCopyBlock = 8193;
 
-double Now() { return DateTimeToDays(QDateTime::currentDateTime()); }
-
 QString Num(qint64 v) { return QString::number(v); }
-
-// Opens for positioned access, exclusively for writing and shared for reading.
-int OpenFd(const QString& name, bool readOnly, int& fd) {
-    const QByteArray path = QFile::encodeName(name);
-    fd = ::open(path.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return fnd::IoCodeFromErrno(errno);
-    if (::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        ::close(fd);
-        fd = -1;
-        return kSharing;
-    }
-    return 0;
-}
-
-int CreateFd(const QString& name, int& fd) {
-    const QByteArray path = QFile::encodeName(name);
-    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return fnd::IoCodeFromErrno(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        fd = -1;
-        return kSharing;
-    }
-    return 0;
-}
 
 struct UserField {
     const char* label;
@@ -84,213 +45,34 @@ constexpr UserField kUserFields[] = {
 
 } // namespace
 
-InOutError::InOutError(int code)
-    : std::runtime_error("I/O error " + std::to_string(code)), m_code(code) {}
+InOutError::InOutError(int code, int openError, const QString& fileName)
+    : std::runtime_error("I/O error " + std::to_string(code)), m_code(code), m_openError(openError),
+      m_fileName(fileName) {}
 
 QString CreatedText(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
 
-tDataArk::~tDataArk() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-// ---------------------------------------------------------------------------------------
-// File access
-
-void tDataArk::verbose(const QString& message) {
+void tDataArk::verbose(const QString& message) const {
     if (ce::env().verbose)
         fnd::WriteLog(message);
 }
 
-void tDataArk::taskLine(int number, const QString& task) {
-    if (!fnd::LogToFile())
-        return;
-    if (m_lastError == 0) {
-        fnd::WriteLog(kPrefix + QStringLiteral("FILENAME:") + m_fileName + QStringLiteral(" TASK:") + task);
-        return;
-    }
-    fnd::WriteLog(kPrefix + QStringLiteral("ERROR ") + Num(m_lastError) + QLatin1Char(' ') +
-                  fnd::SystemErrorText(m_lastError) + QStringLiteral(" FILENAME:") + m_fileName +
-                  QStringLiteral(" TASK:") + task + QStringLiteral(" CODE POSITION:") + Num(number));
-}
-
-void tDataArk::refuseRead(int code) {
-    m_lastError = code;
-    fnd::AddLogError();
-    taskLine(10, QStringLiteral("read file"));
-}
-
-bool tDataArk::seekTo(qint64 position) {
-    if (m_fd < 0 || position < 0) {
-        m_lastError = -1;
-        fnd::AddLogError();
-        return false;
-    }
-    m_pos = position;
-    return true;
-}
-
-bool tDataArk::Seek(qint64 position) { return seekTo(position); }
-
-qint64 tDataArk::fileSize() const {
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        return 0;
-    return st.st_size;
+double tDataArk::now() const {
+    return m_options.clock ? m_options.clock() : DateTimeToDays(QDateTime::currentDateTime());
 }
 
 qint32 tDataArk::endOfFile() {
-    if (m_fd < 0)
-        throw InOutError(kNotOpen);
-    const qint64 size = fileSize();
+    if (!m_file.isOpen())
+        throw InOutError(kCodeNotOpen, m_openError, m_fileName);
+    const qint64 size = m_file.size();
     // Positions are 32-bit; a file that has reached that limit cannot take more.
     if (size > std::numeric_limits<qint32>::max() - 0x10000)
-        throw InOutError(kWriteFault);
+        throw InOutError(kCodeWriteFault);
     return qint32(size);
-}
-
-qint64 tDataArk::readBytes(void* buffer, qint64 count) {
-    ++m_counters.reads;
-    if (m_fd < 0) {
-        m_lastCount = 0;
-        m_lastError = kNotOpen;
-        fnd::AddLogError();
-        taskLine(10, QStringLiteral("read file"));
-        return 0;
-    }
-    qint64 got = 0;
-    int err = 0;
-    while (got < count) {
-        const ssize_t r = ::pread(m_fd, static_cast<char*>(buffer) + got, size_t(count - got), m_pos + got);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (r == 0)
-            break;
-        got += r;
-    }
-    m_pos += got;
-    m_counters.bytesRead += quint64(got);
-    m_lastCount = got;
-    if (got < count) {
-        m_lastError = err ? fnd::IoCodeFromErrno(err) : kReadFault;
-        fnd::AddLogError();
-        taskLine(10, QStringLiteral("read file"));
-    } else {
-        m_lastError = 0;
-    }
-    return got;
-}
-
-qint64 tDataArk::writeBytes(const void* buffer, qint64 count) {
-    if (m_readOnly) {
-        m_lastCount = 0;
-        verbose(kPrefix + QStringLiteral("write request on a readonly database."));
-        return -1;
-    }
-    ++m_counters.writes;
-    if (m_fd < 0) {
-        m_lastCount = 0;
-        m_lastError = kNotOpen;
-        fnd::AddLogError();
-        taskLine(9, QStringLiteral("write file"));
-        return 0;
-    }
-    qint64 done = 0;
-    int err = 0;
-    while (done < count) {
-        const ssize_t r =
-            ::pwrite(m_fd, static_cast<const char*>(buffer) + done, size_t(count - done), m_pos + done);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (r == 0)
-            break;
-        done += r;
-    }
-    m_pos += done;
-    m_counters.bytesWritten += quint64(done);
-    m_lastCount = done;
-    if (done < count) {
-        m_lastError = err ? fnd::IoCodeFromErrno(err) : kWriteFault;
-        fnd::AddLogError();
-        taskLine(9, QStringLiteral("write file"));
-    } else {
-        m_lastError = 0;
-    }
-    return done;
-}
-
-qint64 tDataArk::readAt(qint64 position, void* buffer, qint64 count) {
-    if (m_fd >= 0 && !seekTo(position)) {
-        m_lastCount = 0;
-        taskLine(10, QStringLiteral("read file"));
-        return 0;
-    }
-    return readBytes(buffer, count);
-}
-
-qint64 tDataArk::writeAt(qint64 position, const void* buffer, qint64 count) {
-    if (!m_readOnly && m_fd >= 0 && !seekTo(position)) {
-        m_lastCount = 0;
-        taskLine(9, QStringLiteral("write file"));
-        return 0;
-    }
-    return writeBytes(buffer, count);
-}
-
-bool tDataArk::readNode(qint32 position, NodeRecord& record) {
-    NodeRecord r;
-    if (readAt(position, r.bytes.data(), NodeRecord::kSize) < NodeRecord::kSize)
-        return false;
-    if (r.length() != NodeRecord::kSize || r.own() != position) {
-        refuseRead(kBadLength);
-        return false;
-    }
-    record = r;
-    return true;
-}
-
-bool tDataArk::readNameRecord(qint32 position, NameRecord& record) {
-    record.bytes.fill(0);
-    if (readAt(position, record.bytes.data(), 4) < 4)
-        return false;
-    const int length = record.length();
-    if (length < NameRecord::kMinSize || length > NameRecord::kSize) {
-        refuseRead(kBadLength);
-        return false;
-    }
-    if (readAt(position, record.bytes.data(), length) < length)
-        return false;
-    if (record.textLength() > length - NameRecord::kMinSize) {
-        refuseRead(kBadLength);
-        return false;
-    }
-    return true;
-}
-
-bool tDataArk::readBlock(qint32 position, QByteArray& payload) {
-    quint8 header[16];
-    if (readAt(position, header, sizeof header) < qint64(sizeof header))
-        return false;
-    const qint32 length = GetI32(header);
-    if (length < 16 || qint64(position) + length > fileSize()) {
-        refuseRead(kBadLength);
-        return false;
-    }
-    payload.resize(length - 16);
-    return readBytes(payload.data(), payload.size()) == payload.size();
 }
 
 QString tDataArk::textOfRecord(qint32 position, NameBuffer& buffer) {
     NameRecord r;
-    if (!readNameRecord(position, r))
+    if (!ReadNameRecord(m_file, position, r))
         return {};
     buffer.record = r;
     buffer.node = currentPosition();
@@ -301,116 +83,130 @@ QString tDataArk::textOfRecord(qint32 position, NameBuffer& buffer) {
 // ---------------------------------------------------------------------------------------
 // Opening and closing
 
-void tDataArk::Open(const QString& fileName) { openFile(fileName, true); }
+void tDataArk::Open(const QString& fileName, const OpenOptions& options) { openFile(fileName, options); }
 
-void tDataArk::openFile(const QString& fileName, bool allowCreate) {
-    if (m_fd >= 0)
+void tDataArk::openFile(const QString& fileName, const OpenOptions& options) {
+    if (isOpen())
         Close();
-    set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
+    m_options = options;
     verbose(kPrefix + QStringLiteral("Verbose logging enabled."));
     m_fileName = fileName;
+    m_file.setName(fileName);
     const bool exists = QFileInfo::exists(fileName);
-    if (set::ReadBool(QStringLiteral("CreateBackup")) && exists &&
-        !fileName.contains(QLatin1String(".backup")))
+    if (options.createBackup && exists && !fileName.contains(QLatin1String(".backup")))
         MakeBackup();
     fnd::WriteLog(kPrefix + QStringLiteral("Database filename is set to ") + fileName);
-    bool autoCreate = set::ReadBool(QStringLiteral("AutoCreateDatabase"));
-    if (autoCreate)
+    if (options.autoCreate)
         verbose(kPrefix + QStringLiteral("AutoCreate Database enabled."));
-    const bool readOnly = set::ReadBool(QStringLiteral("ReadOnlyDatabase"));
-    if (readOnly)
+    if (options.readOnly)
         verbose(kPrefix + QStringLiteral("Database is READONLY."));
-    const int createMode = set::ReadInteger(QStringLiteral("AutoCreateRecords"));
-    set::ResetSection();
-    if (!allowCreate)
-        autoCreate = false;
 
-    m_counters = {};
+    m_file.resetState();
+    m_file.setReadOnly(options.readOnly);
     m_name = {};
     m_comment = {};
     m_stack.clear();
-    m_defs = {};
-    m_build = {};
-    m_lastError = 0;
-    m_lastCount = 0;
-    m_pos = 0;
-    m_readOnly = readOnly;
+    m_defs.forget(true);
+    m_openError = 0;
     m_ptr.record.clear();
     m_ptr.lastAccepted = 0;
 
-    if (exists) {
-        verbose(kPrefix + QStringLiteral("trying to open database"));
-        const int code = OpenFd(fileName, readOnly, m_fd);
-        if (code != 0) {
-            m_lastError = code;
-            fnd::AddLogError();
-            fnd::WriteLog(kPrefix + QStringLiteral("ERROR opening file. System reported error: ") + Num(code) +
-                          QLatin1Char(' ') + fnd::SystemErrorText(code));
-            if (code != 5) {
-                taskLine(6, QStringLiteral("open database"));
-                return;
-            }
-            fnd::WriteLog(kPrefix + QStringLiteral("trying to open database in Read Only Mode"));
-            const int retry = OpenFd(fileName, true, m_fd);
-            if (retry != 0) {
-                m_lastError = retry;
-                fnd::AddLogError();
-                fnd::WriteLog(kPrefix + QStringLiteral("retry opening file ERROR:") + Num(retry) +
-                              QLatin1Char(' ') + fnd::SystemErrorText(retry));
-                taskLine(6, QStringLiteral("open database"));
-                return;
-            }
-            fnd::WriteLog(kPrefix + QStringLiteral("Success opening file."));
-            m_readOnly = true;
-            m_lastError = 0;
-        } else {
-            verbose(kPrefix + QStringLiteral("database opened with no errors"));
-        }
-        taskLine(6, QStringLiteral("open database"));
-    } else {
-        if (!autoCreate) {
-            fnd::WriteLog(kPrefix + QStringLiteral("Did NOT creating database ") + fileName);
-            m_lastError = 2;
-            return;
-        }
-        fnd::WriteLog(kPrefix + QStringLiteral("creating file ") + fileName);
-        m_lastError = CreateFd(fileName, m_fd);
-        taskLine(7, QStringLiteral("create database"));
-        if (m_lastError != 0) {
-            fnd::AddLogError();
-            return;
-        }
-        NodeRecord root;
-        root.setI32(NodeRecord::kLength, NodeRecord::kSize);
-        root.setMagic();
-        const bool refused = m_readOnly;
-        m_readOnly = false; // the new file is ours; only its later writes follow the setting
-        const qint64 written = writeAt(0, root.bytes.data(), NodeRecord::kSize);
-        m_readOnly = refused;
-        taskLine(8, QStringLiteral("write in database"));
-        if (written != NodeRecord::kSize) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-    }
+    if (!(exists ? openExisting(fileName) : createNew(fileName)))
+        return;
 
     // A root that cannot be read is not ours to build on: leave the file as it is.
     NodeRecord root;
-    if (!readNode(0, root))
+    if (!ReadNodeRecord(m_file, 0, root))
         return;
     m_ptr.record = root;
     m_ptr.direction = DirDown;
     m_ptr.followLinks = false;
-    if (root.down() == 0)
-        buildInitialTree(createMode);
+    if (root.down() == 0) {
+        // Only a file that holds nothing but its root is new. Anything more behind a root
+        // without a tree means the link was lost: building a tree would hide what is there.
+        if (m_file.size() > NodeRecord::kSize) {
+            m_file.refuseRead(kCodeBadData);
+            m_openError = kCodeBadData;
+            m_ptr.record.clear();
+            m_file.close();
+            return;
+        }
+        if (!m_file.readOnly())
+            buildInitialTree();
+    }
     if (ScanForString(QStringLiteral("Data"), true) >= 0)
         GoRight();
     m_ptr.direction = DirDown;
 }
 
-void tDataArk::buildInitialTree(int mode) {
-    const bool full = mode == 0;
+bool tDataArk::openExisting(const QString& fileName) {
+    verbose(kPrefix + QStringLiteral("trying to open database"));
+    const int code = m_file.open(fileName, m_options.readOnly);
+    if (code != 0) {
+        m_file.setLastError(code);
+        fnd::AddLogError();
+        fnd::WriteLog(kPrefix + QStringLiteral("ERROR opening file. System reported error: ") + Num(code) +
+                      QLatin1Char(' ') + fnd::SystemErrorText(code));
+        if (code != 5) {
+            m_file.taskLine(6, QStringLiteral("open database"));
+            m_openError = code;
+            return false;
+        }
+        fnd::WriteLog(kPrefix + QStringLiteral("trying to open database in Read Only Mode"));
+        const int retry = m_file.open(fileName, true);
+        if (retry != 0) {
+            m_file.setLastError(retry);
+            fnd::AddLogError();
+            fnd::WriteLog(kPrefix + QStringLiteral("retry opening file ERROR:") + Num(retry) + QLatin1Char(' ') +
+                          fnd::SystemErrorText(retry));
+            m_file.taskLine(6, QStringLiteral("open database"));
+            m_openError = retry;
+            return false;
+        }
+        fnd::WriteLog(kPrefix + QStringLiteral("Success opening file."));
+        m_file.setReadOnly(true);
+        m_file.setLastError(0);
+    } else {
+        verbose(kPrefix + QStringLiteral("database opened with no errors"));
+    }
+    m_file.taskLine(6, QStringLiteral("open database"));
+    return true;
+}
+
+bool tDataArk::createNew(const QString& fileName) {
+    if (!m_options.autoCreate) {
+        fnd::WriteLog(kPrefix + QStringLiteral("Did NOT creating database ") + fileName);
+        m_file.setLastError(2);
+        m_openError = 2;
+        return false;
+    }
+    fnd::WriteLog(kPrefix + QStringLiteral("creating file ") + fileName);
+    const int code = m_file.create(fileName);
+    m_file.setLastError(code);
+    m_file.taskLine(7, QStringLiteral("create database"));
+    if (code != 0) {
+        fnd::AddLogError();
+        m_openError = code;
+        return false;
+    }
+    NodeRecord root;
+    root.setI32(NodeRecord::kLength, NodeRecord::kSize);
+    root.setMagic();
+    const bool refused = m_file.readOnly();
+    m_file.setReadOnly(false); // the new file is ours; only its later writes follow the setting
+    const qint64 written = m_file.writeAt(0, root.bytes.data(), NodeRecord::kSize);
+    m_file.setReadOnly(refused);
+    m_file.taskLine(8, QStringLiteral("write in database"));
+    if (written != NodeRecord::kSize) {
+        m_openError = m_file.lastError();
+        m_file.close();
+        return false;
+    }
+    return true;
+}
+
+void tDataArk::buildInitialTree() {
+    const bool full = m_options.createMode == 0;
     AddNode(DirDown, QStringLiteral("System"));
     if (full)
         Push();
@@ -422,9 +218,9 @@ void tDataArk::buildInitialTree(int mode) {
     AddNode(DirDown, QStringLiteral("Create Mode: ") + QStringLiteral("Enbruker"));
     AddNode(DirDown, QStringLiteral("Program file: ") + ce::env().programPath);
     AddNode(DirDown, QStringLiteral("Username: ") + ce::CurrentUserName());
-    AddNode(DirDown, QStringLiteral("Author: ") + set::ReadString(QStringLiteral("FulltNavn")));
-    AddNode(DirDown, QStringLiteral("Company: ") + set::ReadString(QStringLiteral("Firma_Navn")));
-    AddNode(DirDown, QStringLiteral("Created: ") + CreatedText(QDateTime::currentDateTime()));
+    AddNode(DirDown, QStringLiteral("Author: ") + m_options.author);
+    AddNode(DirDown, QStringLiteral("Company: ") + m_options.company);
+    AddNode(DirDown, QStringLiteral("Created: ") + CreatedText(m_options.clock ? DaysToDateTime(now()) : QDateTime::currentDateTime()));
     AddNode(DirDown, QStringLiteral("Original File Name: ") + m_fileName);
     AddNode(DirDown, QStringLiteral("OS: ") + ce::WindowsVersionText());
     PopGo();
@@ -478,34 +274,31 @@ void tDataArk::createUserDefinitions() {
 
 void tDataArk::Close() {
     m_name = {};
-    m_defs = {};
-    m_build = {};
+    m_defs.forget(true);
     fnd::WriteLog(kPrefix + QStringLiteral("closing file ") + m_fileName);
-    if (m_fd < 0) {
-        m_lastError = kNotOpen;
+    if (!m_file.isOpen()) {
+        m_file.setLastError(kCodeNotOpen);
         fnd::AddLogError();
     } else {
-        m_lastError = ::close(m_fd) == 0 ? 0 : fnd::IoCodeFromErrno(errno);
-        if (m_lastError != 0)
+        m_file.setLastError(m_file.close());
+        if (m_file.lastError() != 0)
             fnd::AddLogError();
-        m_fd = -1;
     }
-    taskLine(11, QStringLiteral("closing database"));
+    m_file.taskLine(11, QStringLiteral("closing database"));
 }
-
 void tDataArk::MakeBackup() {
     const QByteArray source = QFile::encodeName(m_fileName);
     const QByteArray target = QFile::encodeName(m_fileName + QStringLiteral(".backup"));
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    m_lastError = in < 0 ? fnd::IoCodeFromErrno(errno) : 0;
-    taskLine(1, QStringLiteral("creating backupfile (reset)"));
+    m_file.setLastError(in < 0 ? fnd::IoCodeFromErrno(errno) : 0);
+    m_file.taskLine(1, QStringLiteral("creating backupfile (reset)"));
     if (in < 0) {
         fnd::AddLogError();
         return;
     }
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    m_lastError = out < 0 ? fnd::IoCodeFromErrno(errno) : 0;
-    taskLine(2, QStringLiteral("creating backupfile (rewrite)"));
+    m_file.setLastError(out < 0 ? fnd::IoCodeFromErrno(errno) : 0);
+    m_file.taskLine(2, QStringLiteral("creating backupfile (rewrite)"));
     if (out < 0) {
         fnd::AddLogError();
         ::close(in);
@@ -518,7 +311,7 @@ void tDataArk::MakeBackup() {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            m_lastError = fnd::IoCodeFromErrno(errno);
+            m_file.setLastError(fnd::IoCodeFromErrno(errno));
             fnd::AddLogError();
             failed = true;
             break;
@@ -531,13 +324,13 @@ void tDataArk::MakeBackup() {
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                m_lastError = w < 0 ? fnd::IoCodeFromErrno(errno) : kWriteFault;
+                m_file.setLastError(w < 0 ? fnd::IoCodeFromErrno(errno) : kCodeWriteFault);
                 break;
             }
             done += w;
         }
         if (done < got) {
-            taskLine(3, QStringLiteral("write error"));
+            m_file.taskLine(3, QStringLiteral("write error"));
             fnd::AddLogError();
             failed = true;
             break;
@@ -549,8 +342,8 @@ void tDataArk::MakeBackup() {
     if (outFailed || inFailed)
         fnd::AddLogError();
     if (!failed) {
-        m_lastError = 0;
-        taskLine(4, QStringLiteral("closing file"));
+        m_file.setLastError(0);
+        m_file.taskLine(4, QStringLiteral("closing file"));
     }
 }
 
@@ -559,8 +352,8 @@ void tDataArk::MakeBackup() {
 
 int tDataArk::GoTo(qint32 position) {
     NodeRecord r;
-    if (!readNode(position, r))
-        return m_lastCount < NodeRecord::kSize ? int(m_lastCount - NodeRecord::kSize) : -1;
+    if (!ReadNodeRecord(m_file, position, r))
+        return m_file.lastCount() < NodeRecord::kSize ? int(m_file.lastCount() - NodeRecord::kSize) : -1;
     m_ptr.record = r;
     if (r.kind() == KindLink && m_ptr.followLinks && !m_following)
         FollowLink(true);
@@ -574,8 +367,8 @@ bool tDataArk::Save() {
     if (r.length() != NodeRecord::kSize)
         return false;
     r.setMagic();
-    r.setModified(Now());
-    return writeAt(r.own(), r.bytes.data(), NodeRecord::kSize) == NodeRecord::kSize;
+    r.setModified(now());
+    return m_file.writeAt(r.own(), r.bytes.data(), NodeRecord::kSize) == NodeRecord::kSize;
 }
 
 int tDataArk::move(int link, int direction, const char* word) {
@@ -600,7 +393,7 @@ int tDataArk::move(int link, int direction, const char* word) {
         }
         // The list is walked on for an accepted node; a list that runs in a circle ends it.
         if (std::find(passed.begin(), passed.end(), target) != passed.end()) {
-            refuseRead(kBadData);
+            m_file.refuseRead(kCodeBadData);
             GoTo(m_ptr.lastAccepted);
             return -1;
         }
@@ -638,7 +431,7 @@ int tDataArk::insert(int outLink, int backLink, int direction, const char* what)
     n.setI32(NodeRecord::kOwn, q);
     n.setI32(backLink, p);
     n.setI32(outLink, old);
-    n.setCreated(Now());
+    n.setCreated(now());
     const NodeRecord linked = m_ptr.record;
     m_ptr.record = n;
     if (!Save()) {
@@ -665,7 +458,7 @@ int tDataArk::NewDown() { return insert(NodeRecord::kDown, NodeRecord::kUp, DirD
 int tDataArk::NewRight() { return insert(NodeRecord::kRight, NodeRecord::kLeft, DirRight, "NewRight"); }
 int tDataArk::NewLeft() { return insert(NodeRecord::kLeft, NodeRecord::kRight, DirLeft, "NewLeft"); }
 
-bool tDataArk::insertInDirection(int direction) {
+bool tDataArk::NewInDirection(int direction) {
     switch (direction) {
     case DirDown: return NewDown() == 0;
     case DirLeft: return NewLeft() == 0;
@@ -676,7 +469,7 @@ bool tDataArk::insertInDirection(int direction) {
 
 void tDataArk::AddNode(int direction, const QString& name) {
     m_ptr.direction = direction;
-    if (insertInDirection(direction))
+    if (NewInDirection(direction))
         SetName(name);
 }
 
@@ -685,10 +478,10 @@ void tDataArk::SetName(const QString& name) {
     NodeRecord& r = m_ptr.record;
     if (r.name() != 0) {
         NameRecord record;
-        if (!readNameRecord(r.name(), record))
+        if (!ReadNameRecord(m_file, r.name(), record))
             return;
         record.setText(text);
-        if (writeAt(r.name(), record.bytes.data(), record.length()) != record.length())
+        if (m_file.writeAt(r.name(), record.bytes.data(), record.length()) != record.length())
             return;
         m_name = {record, r.own(), r.name()};
         Save();
@@ -706,7 +499,7 @@ void tDataArk::SetName(const QString& name) {
     record.fill(r.own(), text);
     verbose(kPrefix + QStringLiteral("creating header \"") + FromFileText(text) + QStringLiteral("\" at offset ") +
             Num(position));
-    if (writeAt(position, record.bytes.data(), NameRecord::kSize) != NameRecord::kSize) {
+    if (m_file.writeAt(position, record.bytes.data(), NameRecord::kSize) != NameRecord::kSize) {
         r = before;
         return;
     }
@@ -738,7 +531,7 @@ qint32 tDataArk::ScanForString(const QString& name, bool fromTop) {
     if (fromTop) {
         NodeRecord root;
         direction = DirDown;
-        if (readNode(0, root) && root.down() != 0) {
+        if (ReadNodeRecord(m_file, 0, root) && root.down() != 0) {
             node = root.down();
             haveNode = true;
         }
@@ -751,10 +544,10 @@ qint32 tDataArk::ScanForString(const QString& name, bool fromTop) {
     while (haveNode) {
         haveNode = false;
         NodeRecord r;
-        if (node < 0 || !readNode(node, r))
+        if (node < 0 || !ReadNodeRecord(m_file, node, r))
             break;
         if (!seen.insert(node).second) {
-            refuseRead(kBadData);
+            m_file.refuseRead(kCodeBadData);
             break;
         }
         if (node != 0) {
@@ -762,7 +555,7 @@ qint32 tDataArk::ScanForString(const QString& name, bool fromTop) {
             bool readable = true;
             if (r.name() != 0) {
                 NameRecord record;
-                readable = readNameRecord(r.name(), record);
+                readable = ReadNameRecord(m_file, r.name(), record);
                 text = record.textBytes();
             }
             if (readable && text == key) {
@@ -840,14 +633,14 @@ int tDataArk::AddData(const QByteArray& payload) {
     }
     std::array<quint8, 16> header{};
     PutI32(header.data(), size + 16);
-    if (writeAt(position, header.data(), 16) != 16)
+    if (m_file.writeAt(position, header.data(), 16) != 16)
         return -1;
-    const qint64 written = writeBytes(payload.constData(), size);
+    const qint64 written = m_file.write(payload.constData(), size);
     return written < 0 ? -1 : int(written - size);
 }
 
 int tDataArk::AddDataNode(const QByteArray& payload) {
-    if (!insertInDirection(m_ptr.direction))
+    if (!NewInDirection(m_ptr.direction))
         return -1;
     return AddData(payload);
 }
@@ -860,17 +653,17 @@ qint64 tDataArk::SeekData() {
         NodeRecord source;
         QByteArray payload;
         quint8 header[16];
-        if (readNode(r.copySource(), source) && source.data() != 0 && readBlock(source.data(), payload) &&
-            readAt(r.data(), header, sizeof header) == qint64(sizeof header)) {
+        if (ReadNodeRecord(m_file, r.copySource(), source) && source.data() != 0 && ReadDataBlock(m_file, source.data(), payload) &&
+            m_file.readAt(r.data(), header, sizeof header) == qint64(sizeof header)) {
             // Never more than this node's own block holds: the rest would land on the
             // records that follow it.
             const qint64 room = qint64(GetI32(header)) - 16;
-            const qint64 count = std::min<qint64>(payload.size(), std::min(room, fileSize() - r.data() - 16));
+            const qint64 count = std::min<qint64>(payload.size(), std::min(room, m_file.size() - r.data() - 16));
             if (count > 0)
-                writeAt(qint64(r.data()) + 16, payload.constData(), count);
+                m_file.writeAt(qint64(r.data()) + 16, payload.constData(), count);
         }
     }
-    if (!seekTo(r.data()))
+    if (!m_file.seek(r.data()))
         return -1;
     return r.data();
 }
@@ -881,11 +674,11 @@ int tDataArk::ReadData(QByteArray& payload) {
     if (r.data() == 0)
         return -1;
     QByteArray own;
-    if (!readBlock(r.data(), own))
+    if (!ReadDataBlock(m_file, r.data(), own))
         return -1;
     if (r.prefix() > 0) {
         QByteArray front;
-        if (!readBlock(r.prefix(), front))
+        if (!ReadDataBlock(m_file, r.prefix(), front))
             return -1;
         payload = front + own;
     } else {
@@ -894,282 +687,42 @@ int tDataArk::ReadData(QByteArray& payload) {
     return int(payload.size());
 }
 
-// ---------------------------------------------------------------------------------------
-// Definitions
-
-int tDataArk::CreateDefinitions(const QString& name) {
-    if (m_fd < 0)
-        throw InOutError(kNotOpen);
-    m_build = {};
-    // Without a "Definitions" node there is nothing to insert under; putting the node
-    // anywhere else would hang it into the data.
-    if (ScanForString(QStringLiteral("Definitions"), true) < 0)
-        return -1;
-    const bool hasChild = GoRight() == 0;
-    m_defs = {};
-    m_ptr.direction = hasChild ? DirDown : DirRight;
-    if (!insertInDirection(m_ptr.direction))
-        return -1;
-    SetName(name);
-    const qint32 position = endOfFile();
-    NodeRecord& r = m_ptr.record;
-    r.setI32(NodeRecord::kData, position);
-    r.setI32(NodeRecord::kKind, KindDefinitions);
-    DefinitionsHeader header;
-    header.blockLength = DefinitionsHeader::kSize;
-    const auto bytes = header.toBytes();
-    const qint64 written = writeAt(position, bytes.data(), DefinitionsHeader::kSize);
-    if (written == DefinitionsHeader::kSize)
-        m_build = {true, r.own(), position, qint64(position) + DefinitionsHeader::kSize, header};
-    return written < 0 ? -1 : int(written - DefinitionsHeader::kSize);
-}
-
-int tDataArk::AddField(const FieldDescriptor& descriptor) {
-    // The descriptors must follow each other at the end of the file; anything written in
-    // between would be overwritten by the block.
-    if (!m_build.active || m_build.header.count == 0xFFFF || fileSize() != m_build.next)
-        return -1;
-    const auto bytes = descriptor.toBytes();
-    if (writeAt(m_build.next, bytes.data(), FieldDescriptor::kSize) != FieldDescriptor::kSize)
-        return -1;
-    m_build.next += FieldDescriptor::kSize;
-    DefinitionsHeader& h = m_build.header;
-    ++h.count;
-    h.blockLength += FieldDescriptor::kSize;
-    h.payloadSize += descriptor.size;
-    if (descriptor.type == TypeReference)
-        h.referenceFlag = 1;
-    return 0;
-}
-
-void tDataArk::FinishDefinitions() {
-    if (!m_build.active)
-        return;
-    const Building b = m_build;
-    m_build = {};
-    if (currentPosition() != b.node && GoTo(b.node) != 0)
-        return;
-    m_ptr.record.setI32(NodeRecord::kData, b.data);
-    m_ptr.record.setI32(NodeRecord::kKind, KindDefinitions);
-    Save();
-    if (SeekData() < 0)
-        return;
-    const auto bytes = b.header.toBytes();
-    writeBytes(bytes.data(), DefinitionsHeader::kSize);
-}
-
-tDataArk::Found tDataArk::findDefinitions(const QString& name) {
-    Found f;
-    const QByteArray key = FileText(name);
-    const NodeRecord& r = m_ptr.record;
-    bool current = false;
-    if (r.length() == NodeRecord::kSize && r.data() != 0 && (r.kind() & KindDefinitions) != 0) {
-        NameRecord record;
-        current = r.name() != 0 ? (readNameRecord(r.name(), record) && record.textBytes() == key) : key.isEmpty();
-    }
-    if (!current && ScanForString(name, true) < 0)
-        return f;
-    f.node = currentPosition();
-    f.data = m_ptr.record.data();
-    if (f.data == 0)
-        return f;
-    quint8 bytes[DefinitionsHeader::kSize];
-    if (readAt(f.data, bytes, sizeof bytes) < qint64(sizeof bytes))
-        return f;
-    const DefinitionsHeader h = DefinitionsHeader::fromBytes(bytes);
-    if (h.blockLength == 0)
-        return f;
-    if (!h.consistent() || qint64(f.data) + h.blockLength > fileSize()) {
-        refuseRead(kBadData);
-        return f;
-    }
-    f.header = h;
-    return f;
-}
-
-bool tDataArk::readDescriptors(const Found& found, std::vector<FieldDescriptor>& out) {
-    const qint64 bytes = qint64(found.header.count) * FieldDescriptor::kSize;
-    QByteArray buffer(bytes, Qt::Uninitialized);
-    if (readAt(qint64(found.data) + DefinitionsHeader::kSize, buffer.data(), bytes) < bytes)
-        return false;
-    out.clear();
-    out.reserve(found.header.count);
-    for (int i = 0; i < found.header.count; ++i)
-        out.push_back(FieldDescriptor::fromBytes(reinterpret_cast<const quint8*>(buffer.constData()) +
-                                                 i * FieldDescriptor::kSize));
-    return true;
-}
-
-int tDataArk::countFields(const Found& found, std::vector<qint32>& chain) {
-    // Follows the chain of first descriptors that refer to other definitions; a chain that
-    // comes back to itself is refused, and so is one longer than the file could hold.
-    qint64 total = 0;
-    Found level = found;
-    const qint64 limit = fileSize() / FieldDescriptor::kSize;
-    for (;;) {
-        if (std::find(chain.begin(), chain.end(), level.node) != chain.end()) {
-            refuseRead(kBadData);
-            return -1;
-        }
-        chain.push_back(level.node);
-        total += level.header.count;
-        if (total > limit) {
-            refuseRead(kBadData);
-            return -1;
-        }
-        if (level.header.referenceFlag != 1 || level.header.count == 0)
-            break;
-        quint8 bytes[FieldDescriptor::kSize];
-        if (readAt(qint64(level.data) + DefinitionsHeader::kSize, bytes, sizeof bytes) < qint64(sizeof bytes))
-            return -1;
-        const FieldDescriptor first = FieldDescriptor::fromBytes(bytes);
-        if (first.type != TypeReference)
-            break;
-        level = findDefinitions(first.label);
-        if (level.header.blockLength == 0)
-            break;
-    }
-    return int(total);
-}
-
-int tDataArk::LoadDefinitions(const QString& name) {
-    const bool startValid = m_ptr.record.length() == NodeRecord::kSize;
-    const qint32 start = currentPosition();
-    auto back = [&] {
-        if (startValid)
-            GoTo(start);
-    };
-    m_defs = {};
-    const Found found = findDefinitions(name);
-    if (found.header.blockLength == 0) {
-        back();
-        return -1;
-    }
-    std::vector<qint32> chain;
-    const int count = countFields(found, chain);
-    if (count < 0) {
-        back();
-        return -1;
-    }
-    const int own = found.header.count;
-    const int inherited = count - own;
-    const qint64 requested = qint64(own) * FieldDescriptor::kSize;
-    std::vector<FieldDescriptor> fields(static_cast<size_t>(count));
-    std::vector<FieldDescriptor> part;
-    if (!readDescriptors(found, part)) {
-        const qint64 got = m_lastCount;
-        back();
-        return int(got - requested);
-    }
-    std::copy(part.begin(), part.end(), fields.begin() + inherited);
-
-    int front = inherited;
-    qint64 inheritedSize = 0;
-    std::vector<qint32> used{found.node};
-    while (front > 0 && fields[size_t(front)].type == TypeReference) {
-        inheritedSize += fields[size_t(front)].size;
-        const Found base = findDefinitions(fields[size_t(front)].label);
-        const bool fits = base.header.blockLength != 0 && base.header.count <= front &&
-                          std::find(used.begin(), used.end(), base.node) == used.end();
-        if (!fits || !readDescriptors(base, part)) {
-            if (!fits)
-                refuseRead(kBadData);
-            back();
-            return -1;
-        }
-        used.push_back(base.node);
-        front -= base.header.count;
-        std::copy(part.begin(), part.end(), fields.begin() + front);
-    }
-    if (front != 0) {
-        refuseRead(kBadData);
-        back();
-        return -1;
-    }
-    m_defs.loaded = true;
-    m_defs.name = name;
-    m_defs.position = found.node;
-    m_defs.header = found.header;
-    m_defs.fields = std::move(fields);
-    m_defs.inherited = inherited;
-    m_defs.inheritedSize = qint32(std::min<qint64>(inheritedSize, std::numeric_limits<qint32>::max()));
-    back();
-    return 0;
-}
-
-bool tDataArk::GetField(int index, FieldDescriptor& descriptor) const {
-    if (!m_defs.loaded || index < 0 || index >= int(m_defs.fields.size()))
-        return false;
-    descriptor = m_defs.fields[size_t(index)];
-    return true;
-}
-
-int tDataArk::ReadValue(int index) {
-    if (!m_defs.loaded || index < 0 || index >= int(m_defs.fields.size()))
-        return -1;
-    const FieldDescriptor& d = m_defs.fields[size_t(index)];
-    m_value.fill(0);
-    if (d.size > kValueBufferSize) {
-        refuseRead(kBadLength);
-        return -1;
-    }
-    return readBytes(m_value.data(), d.size) == d.size ? 0 : -1;
-}
-
-int tDataArk::WriteValue(int index) {
-    if (!m_defs.loaded || index < 0 || index >= int(m_defs.fields.size()))
-        return -1;
-    const FieldDescriptor& d = m_defs.fields[size_t(index)];
-    if (d.size > kValueBufferSize)
-        return -1;
-    if (d.size == 0)
-        return 0;
-    std::array<quint8, kValueBufferSize> slot{};
-    if (d.isText()) {
-        const int length = std::min({int(m_value[0]), d.size - 1, 255});
-        slot[0] = quint8(length);
-        std::memcpy(slot.data() + 1, m_value.data() + 1, size_t(length));
-    } else {
-        std::memcpy(slot.data(), m_value.data(), d.size);
-    }
-    return writeBytes(slot.data(), d.size) == d.size ? 0 : -1;
-}
+void tDataArk::ClearValue() { std::fill_n(valueBuffer(), kValueBufferSize, quint8(0)); }
 
 void tDataArk::SetValueText(const QString& text) {
-    m_value.fill(0);
-    PutShortText(m_value.data(), 255, text);
+    ClearValue();
+    PutShortText(valueBuffer(), 255, text);
 }
 
 void tDataArk::SetValueInteger(qint64 value, int bytes) {
-    m_value.fill(0);
+    ClearValue();
     const quint64 u = quint64(value);
     for (int i = 0; i < std::clamp(bytes, 0, 8); ++i)
-        m_value[size_t(i)] = quint8(u >> (8 * i));
+        valueBuffer()[i] = quint8(u >> (8 * i));
 }
 
 void tDataArk::SetValueDouble(double value) {
-    m_value.fill(0);
-    PutF64(m_value.data(), value);
+    ClearValue();
+    PutF64(valueBuffer(), value);
 }
 
 void tDataArk::SetValueBool(bool value) {
-    m_value.fill(0);
-    m_value[0] = value ? 1 : 0;
+    ClearValue();
+    valueBuffer()[0] = value ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Index
 
 void tDataArk::AddIndex(const QString& name) {
-    if (m_fd < 0)
-        throw InOutError(kNotOpen);
+    endOfFile(); // ends the operation with the input/output error when not open
     const bool startValid = m_ptr.record.length() == NodeRecord::kSize;
     const qint32 start = currentPosition();
     if (ScanForString(QStringLiteral("Index"), true) < 0)
         return;
     const bool hasChild = GoRight() == 0;
     m_ptr.direction = hasChild ? DirDown : DirRight;
-    if (insertInDirection(m_ptr.direction)) {
+    if (NewInDirection(m_ptr.direction)) {
         SetName(name);
         QByteArray payload(1036, '\0');
         PutI32(reinterpret_cast<quint8*>(payload.data()), 1036);

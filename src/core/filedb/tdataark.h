@@ -9,14 +9,16 @@
 // their block, a reference chain that loops. Each is refused as a failed read (logged and
 // counted), never followed.
 
+#include "datafile.h"
+#include "definitions.h"
 #include "definitionsheader.h"
 #include "fielddescriptor.h"
 #include "namerecord.h"
 #include "noderecord.h"
+#include "openoptions.h"
 
 #include <QByteArray>
 #include <QString>
-#include <array>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -26,13 +28,19 @@ namespace orvika::core::filedb {
 // The input/output error of an operation that needs the end of the file (inserting a
 // node, creating a name or a data block) on a database that is not open. It ends the
 // calling operation; everything else reports through LastError() and the log.
+// `openError` is why the latest Open left the database closed (0 when it was closed
+// otherwise), so that a message can name the cause.
 class InOutError : public std::runtime_error {
 public:
-    explicit InOutError(int code);
+    explicit InOutError(int code, int openError = 0, const QString& fileName = QString());
     int code() const { return m_code; }
+    int openError() const { return m_openError; }
+    const QString& fileName() const { return m_fileName; }
 
 private:
     int m_code;
+    int m_openError;
+    QString m_fileName;
 };
 
 // Directions of moves and insertions.
@@ -47,29 +55,27 @@ struct Datapointer {
     bool followLinks = false;
 };
 
-struct FileCounters {
-    quint64 reads = 0;
-    quint64 writes = 0;
-    quint64 bytesRead = 0;
-    quint64 bytesWritten = 0;
-};
-
+// The tree: opening with the initial tree of a new file, the Datapointer's moves,
+// insertions, names, the position stack and data blocks. The bytes go through the file
+// room (DataFile), the record layouts through the definitions room (Definitions).
 class tDataArk {
 public:
-    static constexpr int kValueBufferSize = 4096;
+    static constexpr int kValueBufferSize = Definitions::kValueBufferSize;
     static constexpr int kStackCapacity = 254;
     static constexpr int kDescribeLength = 255;
 
     tDataArk() = default;
-    ~tDataArk();
+    ~tDataArk() = default;
     tDataArk(const tDataArk&) = delete;
     tDataArk& operator=(const tDataArk&) = delete;
 
     // Opening and closing.
-    void Open(const QString& fileName);
+    void Open(const QString& fileName, const OpenOptions& options);
     void Close();
     void MakeBackup();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
+    // Why the latest Open left the database closed; 0 when it opened.
+    int openError() const { return m_openError; }
 
     // Moving.
     int GoTo(qint32 position);
@@ -83,6 +89,8 @@ public:
     int NewDown();
     int NewRight();
     int NewLeft();
+    // Inserts in a direction (up inserts nothing); false when nothing could be inserted.
+    bool NewInDirection(int direction);
     void AddNode(int direction, const QString& name);
     void SetName(const QString& name);
     QString GetName();
@@ -102,13 +110,13 @@ public:
     int ReadData(QByteArray& payload);
 
     // Definitions and values.
-    int CreateDefinitions(const QString& name);
-    int AddField(const FieldDescriptor& descriptor);
-    void FinishDefinitions();
-    int LoadDefinitions(const QString& name);
-    bool GetField(int index, FieldDescriptor& descriptor) const;
-    int ReadValue(int index);
-    int WriteValue(int index);
+    int CreateDefinitions(const QString& name) { return m_defs.create(name); }
+    int AddField(const FieldDescriptor& descriptor) { return m_defs.addField(descriptor); }
+    void FinishDefinitions() { m_defs.finish(); }
+    int LoadDefinitions(const QString& name) { return m_defs.load(name); }
+    bool GetField(int index, FieldDescriptor& descriptor) const { return m_defs.field(index, descriptor); }
+    int ReadValue(int index) { return m_defs.readValue(index); }
+    int WriteValue(int index) { return m_defs.writeValue(index); }
 
     void AddIndex(const QString& name);
 
@@ -119,14 +127,17 @@ public:
     int FollowLink(bool onlyAutomatic);
 
     // Positions the file for ReadValue and WriteValue (a record's data block + 16).
-    bool Seek(qint64 position);
-    qint64 filePosition() const { return m_pos; }
+    bool Seek(qint64 position) { return m_file.seek(position); }
+    qint64 filePosition() const { return m_file.position(); }
+    // The position where the next record goes; ends the operation with InOutError when
+    // the database is not open or the file cannot grow.
+    qint32 endOfFile();
 
     // The value buffer shared by ReadValue, WriteValue and their callers. A text is held
     // in its short form: a length byte, then the characters.
-    quint8* valueBuffer() { return m_value.data(); }
-    const quint8* valueBuffer() const { return m_value.data(); }
-    void ClearValue() { m_value.fill(0); }
+    quint8* valueBuffer() { return m_defs.value(); }
+    const quint8* valueBuffer() const { return m_defs.value(); }
+    void ClearValue();
     void SetValueText(const QString& text);
     void SetValueInteger(qint64 value, int bytes);
     void SetValueDouble(double value);
@@ -134,103 +145,61 @@ public:
 
     // State.
     const QString& fileName() const { return m_fileName; }
-    int lastError() const { return m_lastError; }
-    qint64 lastCount() const { return m_lastCount; }
-    const FileCounters& counters() const { return m_counters; }
+    int lastError() const { return m_file.lastError(); }
+    qint64 lastCount() const { return m_file.lastCount(); }
+    const FileCounters& counters() const { return m_file.counters(); }
+    // Failed and refused reads since Open: a walk that met any has not seen the whole file.
+    int failures() const { return m_file.failures(); }
     Datapointer& pointer() { return m_ptr; }
     const Datapointer& pointer() const { return m_ptr; }
     qint32 currentPosition() const { return m_ptr.record.own(); }
     void setDirection(int direction) { m_ptr.direction = direction; }
     int direction() const { return m_ptr.direction; }
-    bool readOnly() const { return m_readOnly; }
+    bool readOnly() const { return m_file.readOnly(); }
     bool copyMode() const { return m_copyMode; }
     void setCopyMode(bool on) { m_copyMode = on; }
 
     // The loaded definitions.
-    bool definitionsLoaded() const { return m_defs.loaded; }
-    const QString& definitionsName() const { return m_defs.name; }
-    qint32 definitionsPosition() const { return m_defs.position; }
-    const DefinitionsHeader& definitionsHeader() const { return m_defs.header; }
-    int fieldCount() const { return int(m_defs.fields.size()); }
-    int ownFieldCount() const { return m_defs.header.count; }
-    int inheritedFieldCount() const { return m_defs.inherited; }
-    qint32 inheritedSize() const { return m_defs.inheritedSize; }
+    bool definitionsLoaded() const { return m_defs.loaded(); }
+    const QString& definitionsName() const { return m_defs.name(); }
+    qint32 definitionsPosition() const { return m_defs.position(); }
+    const DefinitionsHeader& definitionsHeader() const { return m_defs.header(); }
+    int fieldCount() const { return int(m_defs.fields().size()); }
+    int ownFieldCount() const { return m_defs.header().count; }
+    int inheritedFieldCount() const { return m_defs.inheritedCount(); }
+    qint32 inheritedSize() const { return m_defs.inheritedSize(); }
 
 private:
-    struct Definitions {
-        bool loaded = false;
-        QString name;
-        qint32 position = 0;
-        DefinitionsHeader header;
-        std::vector<FieldDescriptor> fields; // inherited ones first
-        int inherited = 0;
-        qint32 inheritedSize = 0;
-    };
-    struct Building {
-        bool active = false;
-        qint32 node = 0;
-        qint32 data = 0;
-        qint64 next = 0; // where the next descriptor goes
-        DefinitionsHeader header;
-    };
-    struct Found {
-        qint32 node = -1;
-        qint32 data = 0;
-        DefinitionsHeader header;
-    };
     struct NameBuffer {
         NameRecord record;
         qint32 node = 0;
         qint32 position = 0;
     };
 
-    // File access. Every read and write counts itself and stores its result code.
-    bool seekTo(qint64 position);
-    qint64 readBytes(void* buffer, qint64 count);
-    qint64 writeBytes(const void* buffer, qint64 count);
-    qint64 readAt(qint64 position, void* buffer, qint64 count);
-    qint64 writeAt(qint64 position, const void* buffer, qint64 count);
-    qint64 fileSize() const;
-    qint32 endOfFile();
-    void refuseRead(int code);
-    void taskLine(int number, const QString& task);
-    void verbose(const QString& message);
-
-    bool readNode(qint32 position, NodeRecord& record);
-    bool readNameRecord(qint32 position, NameRecord& record);
-    bool readBlock(qint32 position, QByteArray& payload);
+    void verbose(const QString& message) const;
+    double now() const;
     QString textOfRecord(qint32 position, NameBuffer& buffer);
 
     int insert(int outLink, int backLink, int direction, const char* what);
     int move(int link, int direction, const char* word);
-    bool insertInDirection(int direction);
-    bool gotoFirstChildOf(const QString& name);
 
-    Found findDefinitions(const QString& name);
-    bool readDescriptors(const Found& found, std::vector<FieldDescriptor>& out);
-    int countFields(const Found& found, std::vector<qint32>& chain);
-    QString valueText(const FieldDescriptor& d) const;
-
-    void openFile(const QString& fileName, bool allowCreate);
-    void buildInitialTree(int mode);
+    void openFile(const QString& fileName, const OpenOptions& options);
+    bool openExisting(const QString& fileName);
+    bool createNew(const QString& fileName);
+    void buildInitialTree();
     void createUserDefinitions();
 
-    int m_fd = -1;
+    DataFile m_file;
+    Definitions m_defs{*this, m_file};
+    OpenOptions m_options;
     QString m_fileName;
-    qint64 m_pos = 0;
-    int m_lastError = 0;
-    qint64 m_lastCount = 0;
-    FileCounters m_counters;
+    int m_openError = 0;
     Datapointer m_ptr;
     NameBuffer m_name;
     NameBuffer m_comment;
     std::vector<qint32> m_stack;
-    Definitions m_defs;
-    Building m_build;
-    bool m_readOnly = false;
     bool m_copyMode = false;
     bool m_following = false;
-    std::array<quint8, kValueBufferSize> m_value{};
 };
 
 // Text of the current time as the initial tree's "Created" line shows it.

@@ -6,8 +6,6 @@
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
 #include "filedb/export/tableexport.h"
-#include "foundation/systemerrors.h"
-#include "filedb/tdataark.h"
 #include "environment/dialogs.h"
 #include "environment/environment.h"
 #include "foundation/textfile.h"
@@ -95,21 +93,9 @@ QAction* addWorking(QMenu* menu, const QString& text, F&& f, const QKeySequence&
 // "Ravnholt Database" › "Orvika" and "Alle tabeller": the register's database into the
 // suite's file database.
 void RavnholtExport(bool allTables) {
-    namespace fdb = core::filedb;
-    QString missing;
-    try {
-        auto db = fdb::OpenCurrentDatabase(&missing);
-        if (!db) {
-            cf::ui().messageBox(QStringLiteral("FEIL"), missing);
-            return;
-        }
-        if (allTables)
-            fdb::ExportAllTables(*db, fdb::kCurrentAlias);
-        else
-            fdb::ExportRavnholtDatabase(*db, fdb::kCurrentAlias);
-    } catch (const fdb::InOutError& e) {
-        cf::ui().messageBox(QStringLiteral("FEIL"), orvika::core::foundation::SystemErrorText(e.code()));
-    }
+    const core::filedb::ExportOutcome outcome = core::filedb::RunExport(allTables);
+    if (!outcome.done && !outcome.reported)
+        cf::ui().messageBox(QStringLiteral("FEIL"), outcome.message);
 }
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon,

@@ -6,7 +6,6 @@
 #include "foundation/codec.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
-#include "settings/settings.h"
 #include "support/tempprofile.h"
 
 #include <QFile>
@@ -19,7 +18,6 @@ namespace orvika::test::filedb {
 namespace fdb = orvika::core::filedb;
 namespace fnd = orvika::core::foundation;
 namespace ce = orvika::core::environment;
-namespace set = orvika::core::settings;
 
 // Read-only view of the file's bytes by offset.
 struct FileView {
@@ -91,14 +89,9 @@ public:
         fnd::SetLogTarget(true, fnd::LogFilePath());
         ce::env().verbose = true;
         m_path = m_profile.workDir() + QStringLiteral("/vindral.pdb256");
-        server("AutoCreateDatabase", "1");
+        m_options.autoCreate = true;
     }
 
-    static void server(const char* key, const QString& value) {
-        set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
-        set::WriteString(QString::fromLatin1(key), value);
-        set::ResetSection();
-    }
     FileView view() const { return {m_profile.readFile(m_path)}; }
     QStringList ravnLines() const {
         QStringList out;
@@ -126,13 +119,14 @@ public:
     // Makes a new file with the full initial tree and closes it.
     void makeFile() {
         fdb::tDataArk db;
-        db.Open(m_path);
+        db.Open(m_path, m_options);
         ASSERT_TRUE(db.isOpen());
         db.Close();
     }
 
     TempProfile m_profile;
     QString m_path;
+    fdb::OpenOptions m_options;
 };
 
 // A descriptor for tests, zero where not given.

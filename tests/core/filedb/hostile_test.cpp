@@ -128,7 +128,7 @@ TEST_P(HostileFile, IsRefusedAsAFailedRead) {
     const HostileCase& c = GetParam();
     {
         fdb::tDataArk db;
-        db.Open(m_path);
+        db.Open(m_path, m_options);
         if (c.prepare)
             c.prepare(db);
         db.Close();
@@ -138,7 +138,7 @@ TEST_P(HostileFile, IsRefusedAsAFailedRead) {
     const FileView damaged = view();
     const int errors = fnd::LogErrorCount();
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     EXPECT_TRUE(c.act(db, damaged));
     db.Close();
     EXPECT_GT(fnd::LogErrorCount(), errors);

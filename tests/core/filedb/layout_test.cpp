@@ -19,11 +19,11 @@ QStringList VersionLines(const QStringList& outline) {
 } // namespace
 
 TEST_F(FileDbTest, NewFileHasTheRootRecordAndTheFullInitialTree) {
-    set::WriteString(QStringLiteral("FulltNavn"), QStringLiteral("Kari Nordmann"));
-    set::WriteString(QStringLiteral("Firma_Navn"), QStringLiteral("Fjord Rørlegger AS"));
+    m_options.author = QStringLiteral("Kari Nordmann");
+    m_options.company = QStringLiteral("Fjord Rørlegger AS");
     const double before = fdb::DateTimeToDays(QDateTime::currentDateTime());
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(db.lastError(), 0);
     EXPECT_EQ(db.GetName(), kNoData);
@@ -179,9 +179,9 @@ TEST_F(FileDbTest, StandardIndexHasItsIndexBlock) {
 }
 
 TEST_F(FileDbTest, SystemOnlyModeHasVersionAndDataUnderSystem) {
-    server("AutoCreateRecords", "1");
+    m_options.createMode = 1;
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     ASSERT_TRUE(db.isOpen());
     EXPECT_EQ(db.GetName(), kNoData);
     const QByteArray before = view().b;
@@ -202,7 +202,7 @@ TEST_F(FileDbTest, ReopeningAnExistingFileAddsNothing) {
     makeFile();
     const QByteArray before = view().b;
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     EXPECT_EQ(db.GetName(), kNoData);
     db.Close();
     EXPECT_EQ(view().b, before);

@@ -1,4 +1,4 @@
-// Opening with the "RAVNHOLT-SERVER" settings: creation, backup, read-only, the log.
+// Opening with the options its caller gives: creation, backup, read-only, the lock, the log.
 
 #include "filedbfixture.h"
 
@@ -14,7 +14,7 @@ using namespace orvika::test::filedb;
 TEST_F(FileDbTest, CreatingAFileLogsEachStep) {
     const int errors = fnd::LogErrorCount();
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.Close();
     const QStringList log = ravnLines();
     const QString p = m_path;
@@ -40,7 +40,7 @@ TEST_F(FileDbTest, VerboseLinesNeedTheVerboseFlag) {
     ce::env().verbose = false;
     makeFile();
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.GoDown();
     db.Close();
     for (const QString& line : ravnLines()) {
@@ -52,9 +52,9 @@ TEST_F(FileDbTest, VerboseLinesNeedTheVerboseFlag) {
 }
 
 TEST_F(FileDbTest, AMissingFileIsNotCreatedWithoutAutoCreate) {
-    server("AutoCreateDatabase", "0");
+    m_options.autoCreate = false;
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     EXPECT_FALSE(db.isOpen());
     EXPECT_NE(db.lastError(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_path));
@@ -78,13 +78,13 @@ TEST_F(FileDbTest, BackupHoldsTheFileAsItWasBeforeOpening) {
     const QByteArray before = view().b;
     {
         fdb::tDataArk db;
-        db.Open(m_path);
+        db.Open(m_path, m_options);
         db.AddNode(fdb::DirDown, QStringLiteral("Ny"));
         db.Close();
     }
-    server("CreateBackup", "1");
+    m_options.createBackup = true;
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.Close();
     const QString backup = m_path + ".backup";
     EXPECT_EQ(m_profile.readFile(backup), view().b);
@@ -94,7 +94,7 @@ TEST_F(FileDbTest, BackupHoldsTheFileAsItWasBeforeOpening) {
         EXPECT_TRUE(log.contains("RAVNAPI: FILENAME:" + m_path + " TASK:" + task)) << task;
     // A backup file itself is never backed up.
     fdb::tDataArk b;
-    b.Open(backup);
+    b.Open(backup, m_options);
     b.Close();
     EXPECT_FALSE(QFileInfo::exists(backup + ".backup"));
 }
@@ -102,9 +102,9 @@ TEST_F(FileDbTest, BackupHoldsTheFileAsItWasBeforeOpening) {
 TEST_F(FileDbTest, ReadOnlySettingRefusesEveryWrite) {
     makeFile();
     const QByteArray before = view().b;
-    server("ReadOnlyDatabase", "1");
+    m_options.readOnly = true;
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     ASSERT_TRUE(db.isOpen());
     EXPECT_TRUE(db.readOnly());
     const qint32 here = db.currentPosition();
@@ -157,7 +157,7 @@ TEST_F(FileDbTest, AccessDeniedFallsBackToReadOnly) {
         WithoutDacOverride guard;
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
         ASSERT_LT(fd, 0) << "the file must refuse writing for this test";
-        db.Open(m_path);
+        db.Open(m_path, m_options);
     }
     ASSERT_TRUE(db.isOpen());
     EXPECT_TRUE(db.readOnly());
@@ -181,11 +181,11 @@ TEST_F(FileDbTest, AccessDeniedFallsBackToReadOnly) {
 TEST_F(FileDbTest, ASecondOpenOfTheSameFileIsRefused) {
     makeFile();
     fdb::tDataArk first;
-    first.Open(m_path);
+    first.Open(m_path, m_options);
     ASSERT_TRUE(first.isOpen());
     const int errors = fnd::LogErrorCount();
     fdb::tDataArk second;
-    second.Open(m_path);
+    second.Open(m_path, m_options);
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(second.lastError(), 32);
     EXPECT_EQ(fnd::LogErrorCount(), errors + 1);
@@ -196,7 +196,7 @@ TEST_F(FileDbTest, ASecondOpenOfTheSameFileIsRefused) {
 TEST_F(FileDbTest, CountersFollowEveryReadAndWrite) {
     makeFile();
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const fdb::FileCounters start = db.counters();
     EXPECT_GT(start.reads, 0u);
     EXPECT_EQ(start.writes, 0u);
@@ -225,7 +225,7 @@ TEST_F(FileDbTest, ADatabaseThatIsNotOpenFindsNothingAndWritesNothing) {
         {"never opened", [](fdb::tDataArk&) {}},
         {"closed on a node of its file",
          [&](fdb::tDataArk& db) {
-             db.Open(m_path);
+             db.Open(m_path, m_options);
              ASSERT_EQ(db.LoadDefinitions(QStringLiteral("Database Bruker")), 0);
              ASSERT_GE(db.ScanForString(QStringLiteral("Users"), true), 0);
              ASSERT_EQ(db.GoRight(), 0);
@@ -233,11 +233,11 @@ TEST_F(FileDbTest, ADatabaseThatIsNotOpenFindsNothingAndWritesNothing) {
          }},
         {"reopened on a missing file without auto-create",
          [&](fdb::tDataArk& db) {
-             db.Open(m_path);
+             db.Open(m_path, m_options);
              ASSERT_GE(db.ScanForString(QStringLiteral("Users"), true), 0);
-             server("AutoCreateDatabase", "0");
-             db.Open(missing);
-             server("AutoCreateDatabase", "1");
+             m_options.autoCreate = false;
+             db.Open(missing, m_options);
+             m_options.autoCreate = true;
          }},
     };
     auto expectNotOpen = [](auto&& operation) {

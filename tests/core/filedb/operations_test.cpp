@@ -25,7 +25,7 @@ qint32 MakeDefinitions(fdb::tDataArk& db, const QString& name, const std::vector
 
 TEST_F(FileDbTest, ScanForStringFindsTheFirstNameDepthFirst) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const FileView f = view();
     const qint32 user = db.ScanForString(QStringLiteral("User"), true);
     EXPECT_EQ(user, f.i32(f.find(QStringLiteral("Definitions")) + 20));
@@ -47,7 +47,7 @@ TEST_F(FileDbTest, ScanForStringFindsTheFirstNameDepthFirst) {
 
 TEST_F(FileDbTest, TheNewerOfTwoDefinitionsWithOneNameIsLoaded) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const qint32 older = MakeDefinitions(db, "Firma", {Field("Navn", 16, 31)});
     const qint32 newer = MakeDefinitions(db, "Firma", {Field("Navn", 16, 31), Field("Nr", 5, 4)});
     EXPECT_NE(older, newer);
@@ -68,7 +68,7 @@ TEST_F(FileDbTest, TheNewerOfTwoDefinitionsWithOneNameIsLoaded) {
 
 TEST_F(FileDbTest, PositionStackHolds254) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const qint32 here = db.currentPosition();
     for (int i = 0; i < 254; ++i)
         ASSERT_EQ(db.Push(), here);
@@ -86,7 +86,7 @@ TEST_F(FileDbTest, PositionStackHolds254) {
 
 TEST_F(FileDbTest, SetNameOnANamedNodeRewritesItsRecordInPlace) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const qint32 node = db.currentPosition();
     const qint32 namePos = db.pointer().record.name();
     const qint64 size = QFileInfo(m_path).size();
@@ -100,7 +100,7 @@ TEST_F(FileDbTest, SetNameOnANamedNodeRewritesItsRecordInPlace) {
     EXPECT_EQ(f.i32(namePos + 4), node);
     // A name longer than 255 characters is cut.
     fdb::tDataArk again;
-    again.Open(m_path);
+    again.Open(m_path, m_options);
     again.GoTo(node);
     again.SetName(QString(300, QLatin1Char('x')));
     EXPECT_EQ(again.GetName(), QString(255, QLatin1Char('x')));
@@ -109,7 +109,7 @@ TEST_F(FileDbTest, SetNameOnANamedNodeRewritesItsRecordInPlace) {
 
 TEST_F(FileDbTest, MovesStopAtTheEndOfAList) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const qint32 line = db.currentPosition();
     EXPECT_EQ(db.GoDown(), -1);
     EXPECT_EQ(db.currentPosition(), line);
@@ -131,7 +131,7 @@ TEST_F(FileDbTest, MovesStopAtTheEndOfAList) {
 
 TEST_F(FileDbTest, InsertionsKeepTheLinksOfBothNeighbours) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     ASSERT_GE(db.ScanForString(QStringLiteral("Data"), true), 0);
     db.AddNode(fdb::DirDown, QStringLiteral("Etter Data"));
     db.GoUp();
@@ -151,7 +151,7 @@ TEST_F(FileDbTest, InsertionsKeepTheLinksOfBothNeighbours) {
 
 TEST_F(FileDbTest, ValuesAreStoredInTheirSlots) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const qint32 defs = MakeDefinitions(db, "Kontakt", {Field("Navn", 16, 31, 30), Field("Antall", 3, 2, 6),
                                                        Field("Aktiv", 32, 1), Field("Dato", 43, 8),
                                                        Field("Nr", 5, 4, 8), Field("Merknad", 16, 11, 10)});
@@ -195,7 +195,7 @@ TEST_F(FileDbTest, ValuesAreStoredInTheirSlots) {
 
 TEST_F(FileDbTest, DescribeRecordShowsTheVisibleValues) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     const QDate day(2011, 1, 30);
     const qint32 defs = MakeDefinitions(
         db, "Alt", {Field("Navn", 16, 31), Field("Skjult", 16, 10, 0, 0, 1), Field("Antall", 3, 2),
@@ -250,7 +250,7 @@ TEST_F(FileDbTest, DescribeRecordShowsTheVisibleValues) {
 
 TEST_F(FileDbTest, InheritedDefinitionsComeInFrontThroughTheReference) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     MakeDefinitions(db, "Person", {Field("Navn", 16, 21), Field("Alder", 3, 2)});
     fdb::FieldDescriptor ref = Field("Person", 0, 23);
     const qint32 defs = MakeDefinitions(db, "Ansatt", {ref, Field("Lønn", 8, 8, 9, 2)});
@@ -292,7 +292,7 @@ TEST_F(FileDbTest, InheritedDefinitionsComeInFrontThroughTheReference) {
 
 TEST_F(FileDbTest, DescribeByKind) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     ASSERT_GE(db.ScanForString(QStringLiteral("Data"), true), 0);
     db.AddNode(fdb::DirRight, QStringLiteral("blå"));
     const qint32 valueName = db.pointer().record.name();
@@ -351,12 +351,12 @@ TEST_F(FileDbTest, LinksAreDescribedAndFollowedBesideThisFile) {
     const QString other = m_profile.workDir() + QStringLiteral("/annen.pdb256");
     {
         fdb::tDataArk o;
-        o.Open(other);
+        o.Open(other, m_options);
         o.AddNode(fdb::DirDown, QStringLiteral("Kunder"));
         o.Close();
     }
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.setDirection(fdb::DirDown);
     struct Case {
         qint32 target, mode;
@@ -395,7 +395,7 @@ TEST_F(FileDbTest, LinksAreDescribedAndFollowedBesideThisFile) {
     db.Close();
 
     // A link to a file that does not exist does not create it, even with auto-create on.
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.GoTo(links[3]);
     EXPECT_EQ(db.FollowLink(false), 0);
     EXPECT_FALSE(db.isOpen());
@@ -406,11 +406,11 @@ TEST_F(FileDbTest, GoToFollowsAutomaticLinksWhenSwitchedOn) {
     const QString other = m_profile.workDir() + QStringLiteral("/annen.pdb256");
     {
         fdb::tDataArk o;
-        o.Open(other);
+        o.Open(other, m_options);
         o.Close();
     }
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.setDirection(fdb::DirDown);
     db.AddDataNode(LinkPayload(0, 0x81, "annen.pdb256", "Version"));
     db.pointer().record.setI32(fdb::NodeRecord::kKind, fdb::KindLink);
@@ -428,7 +428,7 @@ TEST_F(FileDbTest, GoToFollowsAutomaticLinksWhenSwitchedOn) {
 
 TEST_F(FileDbTest, CopyModeCopiesTheSourcePayloadBeforeSeeking) {
     fdb::tDataArk db;
-    db.Open(m_path);
+    db.Open(m_path, m_options);
     db.setDirection(fdb::DirDown);
     db.AddDataNode(QByteArray("kilde-data"));
     const qint32 source = db.currentPosition();

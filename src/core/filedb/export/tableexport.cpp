@@ -10,6 +10,7 @@
 #include "storage/field.h"
 #include "storage/sqlitebackend.h"
 #include "storage/table.h"
+#include "foundation/systemerrors.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -58,7 +59,7 @@ private:
 // Closes the file also when an input/output error ends the export.
 class OpenFile {
 public:
-    explicit OpenFile(const QString& name) { m_db.Open(name); }
+    OpenFile(const QString& name, const OpenOptions& options) { m_db.Open(name, options); }
     ~OpenFile() { m_db.Close(); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -175,9 +176,9 @@ void GoToListEnd(tDataArk& db, const QString& listName) {
 }
 
 void ExportList(const QString& listName, st::Table& table, qint32 definitions, st::Table* contacts,
-                qint32 contactDefinitions, const QString& fileName) {
+                qint32 contactDefinitions, const QString& fileName, const OpenOptions& options) {
     BusyCursor busy;
-    OpenFile db(fileName);
+    OpenFile db(fileName, options);
     // A file that cannot be written to ends the export here, with its input/output error.
     GoToListEnd(*db, listName);
     // Records that point to no definitions, or to other ones than their layout, could not
@@ -240,7 +241,7 @@ OpenedTable OpenForExport(st::Database& db, const QString& alias, const QString&
     return out;
 }
 
-bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fileName) {
+bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fileName, const OpenOptions& options) {
     OpenedTable lever = OpenForExport(db, alias, QStringLiteral("Lever"));
     if (!lever)
         return false;
@@ -249,9 +250,9 @@ bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fi
         return false;
     const st::MasterLink& link = kontakt.table->definition().master;
     kontakt.table->setMaster(lever.table.get(), link.masterField, link.detailField);
-    const qint32 a = ExportDefinitions(*lever.table, QStringLiteral("Firma"), fileName);
-    const qint32 b = ExportDefinitions(*kontakt.table, QStringLiteral("Kontakt"), fileName);
-    ExportCompanies(QStringLiteral("Firmaer"), *lever.table, a, b, *kontakt.table, fileName);
+    const qint32 a = ExportDefinitions(*lever.table, QStringLiteral("Firma"), fileName, options);
+    const qint32 b = ExportDefinitions(*kontakt.table, QStringLiteral("Kontakt"), fileName, options);
+    ExportCompanies(QStringLiteral("Firmaer"), *lever.table, a, b, *kontakt.table, fileName, options);
     // The contacts must let go of the companies before these are closed.
     kontakt.table->setMaster(nullptr, QString(), QString());
     return true;
@@ -303,9 +304,9 @@ const std::vector<ExportStep>& ExportSteps() {
     return steps;
 }
 
-qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& fileName) {
+qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& fileName, const OpenOptions& options) {
     BusyCursor busy;
-    OpenFile db(fileName);
+    OpenFile db(fileName, options);
     if (db->ScanForString(QStringLiteral("Definitions"), true) >= 0)
         db->GoRight();
     db->CreateDefinitions(name);
@@ -320,29 +321,32 @@ qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& f
     return db->definitionsPosition();
 }
 
-void ExportRecords(const QString& listName, st::Table& table, qint32 definitions, const QString& fileName) {
-    ExportList(listName, table, definitions, nullptr, 0, fileName);
+void ExportRecords(const QString& listName, st::Table& table, qint32 definitions, const QString& fileName,
+                   const OpenOptions& options) {
+    ExportList(listName, table, definitions, nullptr, 0, fileName, options);
 }
 
 void ExportCompanies(const QString& listName, st::Table& companies, qint32 companyDefinitions,
-                     qint32 contactDefinitions, st::Table& contacts, const QString& fileName) {
-    ExportList(listName, companies, companyDefinitions, &contacts, contactDefinitions, fileName);
+                     qint32 contactDefinitions, st::Table& contacts, const QString& fileName,
+                     const OpenOptions& options) {
+    ExportList(listName, companies, companyDefinitions, &contacts, contactDefinitions, fileName, options);
 }
 
-bool ExportRavnholtDatabase(st::Database& db, const QString& alias, const QString& fileName) {
-    return ExportCompaniesOf(db, alias, fileName);
+bool ExportRavnholtDatabase(st::Database& db, const QString& alias, const QString& fileName,
+                            const OpenOptions& options) {
+    return ExportCompaniesOf(db, alias, fileName, options);
 }
 
-bool ExportAllTables(st::Database& db, const QString& alias, const QString& fileName) {
+bool ExportAllTables(st::Database& db, const QString& alias, const QString& fileName, const OpenOptions& options) {
     BusyCursor busy;
-    if (!ExportCompaniesOf(db, alias, fileName))
+    if (!ExportCompaniesOf(db, alias, fileName, options))
         return false;
     for (const ExportStep& step : ExportSteps()) {
         OpenedTable t = OpenForExport(db, alias, step.table);
         if (!t)
             return false;
-        const qint32 d = ExportDefinitions(*t.table, step.definitionsName, fileName);
-        ExportRecords(step.listName, *t.table, d, fileName);
+        const qint32 d = ExportDefinitions(*t.table, step.definitionsName, fileName, options);
+        ExportRecords(step.listName, *t.table, d, fileName, options);
     }
     return true;
 }
@@ -360,38 +364,128 @@ std::unique_ptr<st::Database> OpenCurrentDatabase(QString* missing) {
     return db;
 }
 
-QStringList DumpTree(const QString& fileName) {
-    QStringList out;
+ExportOutcome RunExport(bool allTables) {
+    ExportOutcome out;
+    try {
+        QString missing;
+        auto db = OpenCurrentDatabase(&missing);
+        if (!db) {
+            out.message = missing;
+            return out;
+        }
+        out.file = ExportFileName();
+        // The settings as they are now; every step of this run opens the file with them.
+        const OpenOptions options = ServerSettings();
+        out.done = allTables ? ExportAllTables(*db, kCurrentAlias, out.file, options)
+                             : ExportRavnholtDatabase(*db, kCurrentAlias, out.file, options);
+        if (!out.done) {
+            out.message = QStringLiteral("en tabell kunne ikke åpnes (se loggfilen)");
+            out.reported = true;
+        }
+    } catch (const InOutError& e) {
+        out.done = false;
+        out.message = InOutErrorText(e);
+    } catch (const st::Error& e) {
+        out.done = false;
+        out.message = e.message() + QLatin1Char(' ') + e.detail();
+    }
+    return out;
+}
+
+QString InOutErrorText(const InOutError& error) {
+    QString text = fnd::SystemErrorText(error.code());
+    if (text.isEmpty())
+        text = QString::number(error.code());
+    QString cause;
+    switch (error.openError()) {
+    case 0: return text;
+    case 2: cause = QStringLiteral("finnes ikke"); break;
+    case 5: cause = QStringLiteral("kan ikke åpnes: ingen tilgang"); break;
+    case kCodeSharing: cause = QStringLiteral("er i bruk av et annet program"); break;
+    case kCodeBadData: cause = QStringLiteral("er skadet og ble ikke endret"); break;
+    default:
+        cause = QStringLiteral("kunne ikke åpnes (%1 %2)")
+                    .arg(error.openError())
+                    .arg(fnd::SystemErrorText(error.openError()))
+                    .trimmed();
+        break;
+    }
+    return text + QStringLiteral(": Ravnholt-databasen ") + error.fileName() + QLatin1Char(' ') + cause;
+}
+
+DumpResult DumpTree(const QString& fileName) {
+    DumpResult out;
+    if (!QFileInfo(fileName).isFile()) {
+        out.error = QStringLiteral("Filen finnes ikke: ") + fileName;
+        return out;
+    }
     tDataArk db;
-    db.Open(fileName);
-    if (!db.isOpen() || db.GoTo(0) != 0 || db.GoDown() != 0) {
+    db.Open(fileName, ReaderOptions());
+    if (!db.isOpen()) {
+        const int code = db.openError();
+        if (code == kCodeSharing)
+            out.error = QStringLiteral("Filen er i bruk av et annet program: ") + fileName;
+        else if (code == kCodeBadData)
+            out.error = QStringLiteral("Filen er skadet: ") + fileName;
+        else
+            out.error = QStringLiteral("Filen kan ikke leses: %1 (%2 %3)")
+                            .arg(fileName)
+                            .arg(code)
+                            .arg(fnd::SystemErrorText(code))
+                            .trimmed();
+        return out;
+    }
+    if (db.GoTo(0) != 0) {
+        const int code = db.lastError();
+        if (code == kCodeReadFault || code == kCodeBadLength)
+            out.error = QStringLiteral("Filen er ikke en Ravnholt-database: ") + fileName;
+        else
+            out.error = QStringLiteral("Filen kan ikke leses: %1 (%2 %3)")
+                            .arg(fileName)
+                            .arg(code)
+                            .arg(fnd::SystemErrorText(code))
+                            .trimmed();
         db.Close();
         return out;
     }
-    // A file from elsewhere may link in a circle: every node is shown once.
-    std::unordered_set<qint32> seen;
-    std::function<void(int)> level = [&](int depth) {
-        do {
-            if (!seen.insert(db.currentPosition()).second)
-                return;
-            const QString text = db.Describe();
-            QString line = QString(depth * 2, QLatin1Char(' ')) + text;
-            const NodeRecord r = db.pointer().record;
-            if ((r.kind() & KindData) != 0 && r.definitions() > 0) {
-                // An unnamed record is described by its values already.
-                const QString values = db.DescribeRecord();
-                if (values != text)
-                    line += (text.isEmpty() ? QString() : QStringLiteral("  ")) + values;
-            }
-            out << line;
-            if (r.right() > 0 && db.Push() >= 0) {
-                if (db.GoRight() == 0)
-                    level(depth + 1);
-                db.PopGo();
-            }
-        } while (db.GoDown() == 0);
+    // The walk keeps its own stack, so a tree deeper than the position stack is shown
+    // whole; a file from elsewhere may link in a circle, so every node is shown once.
+    struct Pending {
+        qint32 node;
+        int depth;
     };
-    level(0);
+    std::vector<Pending> pending;
+    if (db.pointer().record.down() != 0)
+        pending.push_back({db.pointer().record.down(), 0});
+    std::unordered_set<qint32> seen;
+    bool looped = false;
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        if (!seen.insert(p.node).second) {
+            looped = true;
+            continue;
+        }
+        if (db.GoTo(p.node) != 0)
+            continue;
+        const QString text = db.Describe();
+        QString line = QString(p.depth * 2, QLatin1Char(' ')) + text;
+        const NodeRecord r = db.pointer().record;
+        if ((r.kind() & KindData) != 0 && r.definitions() > 0) {
+            // An unnamed record is described by its values already.
+            const QString values = db.DescribeRecord();
+            if (values != text)
+                line += (text.isEmpty() ? QString() : QStringLiteral("  ")) + values;
+        }
+        out.lines << line;
+        // The next node after the whole subtree: pushed first, taken last.
+        if (r.down() != 0)
+            pending.push_back({r.down(), p.depth});
+        if (r.right() != 0)
+            pending.push_back({r.right(), p.depth + 1});
+    }
+    if (looped || db.failures() > 0)
+        out.error = QStringLiteral("Filen er skadet, treet er ikke vist helt (se loggfilen): ") + fileName;
     db.Close();
     return out;
 }

@@ -290,7 +290,7 @@ TEST_F(TableExportTest, MissingFileWithoutAutoCreateEndsTheExportWithTheInOutErr
     addCompanies();
     {
         fdb::tDataArk db;
-        db.Open(m_file);
+        db.Open(m_file, fdb::ServerSettings());
     }
     auto lever = table("Lever");
     const qint32 d = fdb::ExportDefinitions(*lever, QStringLiteral("Firma"), m_file);
@@ -315,7 +315,7 @@ TEST_F(TableExportTest, MissingFileWithoutAutoCreateEndsTheExportWithTheInOutErr
 
 TEST_F(TableExportTest, ReadOnlyFileTakesNothing) {
     addCompanies();
-    { fdb::tDataArk db; db.Open(m_file); }
+    { fdb::tDataArk db; db.Open(m_file, fdb::ServerSettings()); }
     const QByteArray before = m_profile.readFile(m_file);
     set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
     set::WriteBool(QStringLiteral("ReadOnlyDatabase"), true);
@@ -327,7 +327,7 @@ TEST_F(TableExportTest, ReadOnlyFileTakesNothing) {
 TEST_F(TableExportTest, DumpShowsTheTreeIndentedWithTheRecords) {
     addCompanies();
     ASSERT_TRUE(fdb::ExportRavnholtDatabase(*m_db, kAlias, m_file));
-    const QStringList lines = fdb::DumpTree(m_file);
+    const QStringList lines = fdb::DumpTree(m_file).lines;
     const qsizetype data = lines.indexOf(QStringLiteral("Data"));
     ASSERT_GE(data, 0);
     ASSERT_GT(lines.size(), data + 6);
