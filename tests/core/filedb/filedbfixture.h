@@ -12,6 +12,10 @@
 #include <QtEndian>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orvika::test::filedb {
 
@@ -81,6 +85,64 @@ struct FileView {
         outline(i32(12), 0, 0, out);
         return out;
     }
+};
+
+// What a reader could change of a file: its bytes, its modification and change times and
+// its mode. Reading may move the access time only.
+struct FileState {
+    QByteArray bytes;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    unsigned mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+inline FileState StateOf(const QString& path) {
+    FileState s;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        s.bytes = f.readAll();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        s.mode = st.st_mode;
+    }
+    return s;
+}
+
+inline void PrintTo(const FileState& s, std::ostream* os) {
+    *os << s.bytes.size() << " bytes, mtime " << s.mtimeNs << ", ctime " << s.ctimeNs << ", mode " << std::oct
+        << s.mode << std::dec;
+}
+
+// Root may write anywhere; to see an access-denied open a test gives up that right for a
+// while (it stays in the permitted set and comes back afterwards). With `reading` also
+// the right to read what the mode does not allow.
+class WithoutDacOverride {
+public:
+    explicit WithoutDacOverride(bool reading = false) {
+        if (geteuid() != 0)
+            return;
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, m_saved, sizeof reduced);
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        if (reading)
+            reduced[0].effective &= ~(1u << CAP_DAC_READ_SEARCH);
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutDacOverride(const WithoutDacOverride&) = delete;
+    WithoutDacOverride& operator=(const WithoutDacOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_active = false;
 };
 
 class FileDbTest : public ::testing::Test {

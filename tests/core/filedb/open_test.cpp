@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <functional>
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace orvika::test::filedb;
@@ -120,33 +118,6 @@ TEST_F(FileDbTest, ReadOnlySettingRefusesEveryWrite) {
     EXPECT_TRUE(ravnLines().contains("RAVNAPI: write request on a readonly database."));
 }
 
-namespace {
-
-// Root may write anywhere; to see an access-denied open the test gives up that right for a
-// while (it stays in the permitted set and comes back afterwards).
-class WithoutDacOverride {
-public:
-    WithoutDacOverride() {
-        if (geteuid() != 0)
-            return;
-        syscall(SYS_capget, &m_header, m_saved);
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, m_saved, sizeof reduced);
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~WithoutDacOverride() {
-        if (m_active)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_active = false;
-};
-
-} // namespace
 
 TEST_F(FileDbTest, AccessDeniedFallsBackToReadOnly) {
     makeFile();
@@ -190,7 +161,61 @@ TEST_F(FileDbTest, ASecondOpenOfTheSameFileIsRefused) {
     EXPECT_EQ(second.lastError(), 32);
     EXPECT_EQ(fnd::LogErrorCount(), errors + 1);
     EXPECT_TRUE(ravnLines().contains("RAVNAPI: ERROR opening file. System reported error: 32 Sharing violation"));
+    // What the refused one cannot do says why it is not open.
+    try {
+        second.AddNode(fdb::DirDown, QStringLiteral("Ny"));
+        ADD_FAILURE() << "no input/output error";
+    } catch (const fdb::InOutError& e) {
+        EXPECT_EQ(e.code(), 103);
+        EXPECT_EQ(e.openError(), 32);
+        EXPECT_EQ(e.fileName(), m_path);
+    }
     first.Close();
+}
+
+// A file that holds only its root is new: an Open that may write builds the initial tree
+// into it. Anything more behind a root without a tree means the tree was lost: no Open
+// builds on it. A reader's Open never writes, whatever it finds.
+TEST_F(FileDbTest, ARootWithoutTreeIsBuiltOnOnlyWhenTheRootIsAllThereIs) {
+    struct Case {
+        const char* name;
+        bool lostTree; // the whole initial tree is there, only the root's link is 0
+        bool reader;
+        bool built;
+        int openError;
+    };
+    const Case cases[] = {
+        {"root only, writer", false, false, true, 0},
+        {"root only, reader", false, true, false, 0},
+        {"lost tree, writer", true, false, false, 13},
+        {"lost tree, reader", true, true, false, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_path);
+        makeFile();
+        patchI32(12, 0);
+        if (!c.lostTree) {
+            ASSERT_TRUE(QFile::resize(m_path, 256));
+        }
+        const FileState before = StateOf(m_path);
+        fdb::tDataArk db;
+        db.Open(m_path, c.reader ? fdb::ReaderOptions() : m_options);
+        EXPECT_EQ(db.openError(), c.openError);
+        EXPECT_EQ(db.isOpen(), c.openError == 0);
+        try {
+            db.AddNode(fdb::DirDown, QStringLiteral("Ny"));
+            EXPECT_EQ(c.openError, 0) << "no input/output error";
+        } catch (const fdb::InOutError& e) {
+            EXPECT_EQ(e.openError(), c.openError);
+        }
+        db.Close();
+        if (c.built) {
+            EXPECT_EQ(view().outline().mid(0, 2), QStringList({"System", "  Version"}));
+        } else {
+            EXPECT_EQ(StateOf(m_path), before);
+        }
+    }
 }
 
 TEST_F(FileDbTest, CountersFollowEveryReadAndWrite) {

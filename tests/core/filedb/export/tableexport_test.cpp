@@ -11,13 +11,16 @@
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fdb = orvika::core::filedb;
 namespace st = orvika::core::storage;
 namespace dbs = orvika::core::database;
 namespace set = orvika::core::settings;
+namespace ce = orvika::core::environment;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 using orvika::test::filedb::FileView;
@@ -69,6 +72,22 @@ protected:
                         {{"Nr", 12001}, {"Kontakt", QStringLiteral("Per")}}});
     }
     FileView view() const { return {m_profile.readFile(m_file)}; }
+    FileView view(const QString& file) const { return {m_profile.readFile(file)}; }
+
+    // The embedded database of "data\\ff2", as the program leaves it, with one company.
+    void makeCurrentDatabase() {
+        const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
+        auto other = st::Database::openEmbedded(m_dir.filePath(QStringLiteral("andre")));
+        other->addAlias(QStringLiteral("Vindral"), folder);
+        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Lever")));
+        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Kontakt")));
+        st::Table lever(*other, *dbs::CatalogueTable(QStringLiteral("Lever")));
+        lever.setDatabaseName(QStringLiteral("Vindral"));
+        lever.open();
+        lever.append();
+        lever.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Ola"));
+        lever.post();
+    }
 
     // Nodes below `node`, in order.
     static std::vector<qint32> children(const FileView& v, qint32 node) {
@@ -343,23 +362,11 @@ TEST_F(TableExportTest, DumpShowsTheTreeIndentedWithTheRecords) {
 // The current database is the embedded one in "data\ff2"; a database there that the alias
 // list does not know yet is taken into it.
 TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
-    namespace ce = orvika::core::environment;
     QString missing;
     EXPECT_EQ(fdb::OpenCurrentDatabase(&missing), nullptr);
     const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
     EXPECT_EQ(missing, QStringLiteral("Databasen Vindral finnes ikke i ") + folder);
-    {
-        auto other = st::Database::openEmbedded(m_dir.filePath(QStringLiteral("andre")));
-        other->addAlias(QStringLiteral("Vindral"), folder);
-        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Lever")));
-        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Kontakt")));
-        st::Table lever(*other, *dbs::CatalogueTable(QStringLiteral("Lever")));
-        lever.setDatabaseName(QStringLiteral("Vindral"));
-        lever.open();
-        lever.append();
-        lever.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Ola"));
-        lever.post();
-    }
+    makeCurrentDatabase();
     auto current = fdb::OpenCurrentDatabase(&missing);
     ASSERT_NE(current, nullptr);
     ASSERT_TRUE(fdb::ExportRavnholtDatabase(*current, fdb::kCurrentAlias));
@@ -368,6 +375,105 @@ TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
     EXPECT_EQ(m_file, ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"));
     const FileView v = view();
     EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))), QStringList{QStringLiteral("Ola")});
+}
+
+// The menu and orvika-cli both run RunExport; when the file takes nothing its message says
+// why, and the file stays as it was.
+TEST_F(TableExportTest, RunExportSaysWhyTheFileTookNothing) {
+    const fdb::ExportOutcome none = fdb::RunExport(false);
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.message, QStringLiteral("Databasen Vindral finnes ikke i ") +
+                                ce::brattolipath(QStringLiteral("data\\ff2")));
+    makeCurrentDatabase();
+    const QString file = fdb::ExportFileName();
+    auto existing = [&] {
+        QFile::remove(file);
+        fdb::tDataArk db;
+        db.Open(file, fdb::ServerSettings());
+        db.Close();
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<fdb::tDataArk>()> make; // may hold the file open
+        bool autoCreate;
+        const char* cause; // after "ER IKKE ÅPEN: Ravnholt-databasen FILE "; nullptr: done
+    };
+    const Case cases[] = {
+        {"new file", [&] { QFile::remove(file); return std::unique_ptr<fdb::tDataArk>(); }, true, nullptr},
+        {"in use",
+         [&] {
+             existing();
+             auto db = std::make_unique<fdb::tDataArk>();
+             db->Open(file, fdb::ServerSettings());
+             return db;
+         },
+         true, "er i bruk av et annet program"},
+        {"root without its tree",
+         [&] {
+             existing();
+             QFile f(file);
+             if (f.open(QIODevice::ReadWrite) && f.seek(12))
+                 f.write(QByteArray(4, '\0'));
+             return std::unique_ptr<fdb::tDataArk>();
+         },
+         true, "er skadet og ble ikke endret"},
+        {"missing without auto-create", [&] { QFile::remove(file); return std::unique_ptr<fdb::tDataArk>(); },
+         false, "finnes ikke"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        autoCreate(c.autoCreate);
+        const auto holder = c.make();
+        const QByteArray before = QFileInfo::exists(file) ? m_profile.readFile(file) : QByteArray();
+        const fdb::ExportOutcome out = fdb::RunExport(false);
+        EXPECT_EQ(out.file, file);
+        EXPECT_EQ(out.done, c.cause == nullptr);
+        if (c.cause) {
+            EXPECT_EQ(out.message, QStringLiteral("ER IKKE ÅPEN: Ravnholt-databasen ") + file + QLatin1Char(' ') +
+                                       QString::fromUtf8(c.cause));
+            EXPECT_FALSE(out.reported);
+            EXPECT_EQ(QFileInfo::exists(file) ? m_profile.readFile(file) : QByteArray(), before);
+        } else {
+            EXPECT_TRUE(out.message.isEmpty());
+            const FileView v = view(file);
+            EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))), QStringList{QStringLiteral("Ola")});
+        }
+    }
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+}
+
+// What the file database is told at each opening comes from "RAVNHOLT-SERVER", and the
+// initial tree's two texts from "STANDARD".
+TEST_F(TableExportTest, ServerSettingsAreReadFromTheirSections) {
+    struct Case {
+        const char* key;
+        const char* value;
+        std::function<bool(const fdb::OpenOptions&)> holds;
+    };
+    const Case cases[] = {
+        {"CreateBackup", "1", [](const fdb::OpenOptions& o) { return o.createBackup; }},
+        {"AutoCreateDatabase", "0", [](const fdb::OpenOptions& o) { return !o.autoCreate; }},
+        {"ReadOnlyDatabase", "1", [](const fdb::OpenOptions& o) { return o.readOnly; }},
+        {"AutoCreateRecords", "1", [](const fdb::OpenOptions& o) { return o.createMode == 1; }},
+    };
+    const fdb::OpenOptions defaults = fdb::ServerSettings();
+    EXPECT_FALSE(defaults.createBackup);
+    EXPECT_FALSE(defaults.readOnly);
+    EXPECT_EQ(defaults.createMode, 0);
+    for (const Case& c : cases) {
+        set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
+        set::WriteString(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        set::ResetSection();
+        EXPECT_TRUE(c.holds(fdb::ServerSettings())) << c.key;
+    }
+    set::WriteString(QStringLiteral("FulltNavn"), QStringLiteral("Kari Nordmann"));
+    set::WriteString(QStringLiteral("Firma_Navn"), QStringLiteral("Fjord Rørlegger AS"));
+    // Read in whatever section the caller is in.
+    set::SetSection(QStringLiteral("ANNET"));
+    const fdb::OpenOptions o = fdb::ServerSettings();
+    EXPECT_EQ(o.author, QStringLiteral("Kari Nordmann"));
+    EXPECT_EQ(o.company, QStringLiteral("Fjord Rørlegger AS"));
+    EXPECT_EQ(set::CurrentSection(), QStringLiteral("STANDARD"));
 }
 
 } // namespace
