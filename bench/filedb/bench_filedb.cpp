@@ -1,6 +1,9 @@
-// The company export into the file database against writing the same records with
-// tDataArk directly: `bench_filedb [companies] [contacts per company]`.
-// Prints "name ours_ms raw_ms ratio".
+// The file database against the disk: `bench_filedb [companies] [contacts per company]`.
+// Prints "name ours_ms raw_ms ratio" for
+// - the company export against writing the finished file's bytes in large sequential
+//   writes and one fdatasync;
+// - the same records written with tDataArk directly against the same kind of write;
+// - opening and walking the exported file against reading it once.
 
 #include "database/catalogue/catalogue.h"
 #include "filedb/export/tableexport.h"
@@ -13,8 +16,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
 
 namespace fdb = orvika::core::filedb;
 namespace st = orvika::core::storage;
@@ -33,8 +41,10 @@ int PayloadSize(const QString& tableName) {
     return size;
 }
 
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
 // The same tree of records the export makes, written as plain data nodes.
-double RawMs(const QString& file, int companies, int contacts) {
+double RecordsMs(const QString& file, int companies, int contacts) {
     QFile::remove(file);
     QElapsedTimer t;
     t.start();
@@ -58,8 +68,83 @@ double RawMs(const QString& file, int companies, int contacts) {
         db.setDirection(fdb::DirDown);
     }
     db.Close();
-    return double(t.nsecsElapsed()) / 1e6;
+    return Ms(t);
 }
+
+// As many bytes as `size`, in writes of 1 MiB, then one fdatasync.
+double SequentialWriteMs(const QString& file, qint64 size) {
+    QFile::remove(file);
+    std::vector<char> block(1 << 20, 'z');
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    for (qint64 done = 0; fd >= 0 && done < size;) {
+        const ssize_t n = ::write(fd, block.data(), size_t(std::min<qint64>(qint64(block.size()), size - done)));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+    const double ms = Ms(t);
+    QFile::remove(file);
+    return ms;
+}
+
+// The whole file once, in reads of 1 MiB.
+double SequentialReadMs(const QString& file) {
+    std::vector<char> block(1 << 20);
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    qint64 sum = 0;
+    while (fd >= 0) {
+        const ssize_t n = ::read(fd, block.data(), block.size());
+        if (n <= 0)
+            break;
+        sum += block[0];
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (sum == 42)
+        std::printf(" ");
+    return Ms(t);
+}
+
+// Every node of the file: its record, its name and its data, depth first.
+double WalkMs(const QString& file, qint64& nodes) {
+    QElapsedTimer t;
+    t.start();
+    fdb::tDataArk db;
+    db.Open(file, fdb::ReaderOptions());
+    std::vector<qint32> pending{0};
+    qint64 bytes = 0;
+    nodes = 0;
+    QByteArray data;
+    while (!pending.empty()) {
+        const qint32 pos = pending.back();
+        pending.pop_back();
+        if (db.GoTo(pos) != 0)
+            continue;
+        ++nodes;
+        const fdb::NodeRecord r = db.pointer().record;
+        bytes += db.GetName().size();
+        if (r.data() != 0 && db.ReadData(data) > 0)
+            bytes += data.size();
+        if (r.down() != 0)
+            pending.push_back(r.down());
+        if (r.right() != 0)
+            pending.push_back(r.right());
+    }
+    db.Close();
+    if (bytes == 0)
+        std::printf("nothing walked\n");
+    return Ms(t);
+}
+
+void Line(const char* name, double ours, double raw) { std::printf("%s %.1f %.1f %.2f\n", name, ours, raw, ours / raw); }
 
 } // namespace
 
@@ -129,11 +214,22 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     fdb::ExportRavnholtDatabase(*db, kAlias, file);
-    const double ours = double(t.nsecsElapsed()) / 1e6;
-    const double raw = RawMs(dir.filePath(QStringLiteral("raw.pdb256")), companies, contacts);
-    std::printf("export_companies_%d_contacts_%d %.1f %.1f %.2f\n", companies, companies * contacts, ours, raw,
-                ours / raw);
+    const double exportMs = Ms(t);
+    const qint64 exportSize = QFileInfo(file).size();
+    Line("export_vs_sequential_write", exportMs,
+         SequentialWriteMs(dir.filePath(QStringLiteral("sequential.bin")), exportSize));
+
+    const QString records = dir.filePath(QStringLiteral("records.pdb256"));
+    const double recordsMs = RecordsMs(records, companies, contacts);
+    Line("records_vs_sequential_write", recordsMs,
+         SequentialWriteMs(dir.filePath(QStringLiteral("sequential.bin")), QFileInfo(records).size()));
+
+    const double readMs = SequentialReadMs(file);
+    qint64 nodes = 0;
+    const double walkMs = WalkMs(file, nodes);
+    Line("walk_vs_sequential_read", walkMs, readMs);
     std::printf("table_walk_only %.1f\n", scanMs);
+    std::printf("file_bytes %lld nodes %lld\n", static_cast<long long>(exportSize), static_cast<long long>(nodes));
     ce::FinishEnvironment();
     return 0;
 }
