@@ -4,6 +4,7 @@
 #include "filedb/export/tableexport.h"
 #include "filedbfixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
@@ -119,12 +120,19 @@ TEST_P(Dump, ReadsOnlyAndSaysWhatKeepsTheTreeFromBeingShown) {
     const auto holder = c.make(*this, m_path);
     const FileState before = StateOf(m_path);
     QProcess cli;
+    // Without a runtime folder Qt warns on stderr, where only the program's own words belong.
+    const QString runtime = m_profile.workDir() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(ORVIKA_CLI), {QStringLiteral("filedb-dump"), m_path});
     ASSERT_TRUE(cli.waitForFinished(60000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), c.exitCode);
     const QString err = QString::fromUtf8(cli.readAllStandardError()).trimmed();
-    EXPECT_EQ(err, *c.error ? QString::fromUtf8(c.error) + m_path : QString());
+    EXPECT_EQ(err.toStdString(), (*c.error ? QString::fromUtf8(c.error) + m_path : QString()).toStdString());
     c.lines(QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     EXPECT_EQ(StateOf(m_path), before);
     EXPECT_EQ(QFileInfo::exists(m_path), before.mode != 0);
