@@ -4,6 +4,7 @@
 #include "database/login/aliaschoice.h"
 #include "database/qttableopsui.h"
 #include "environment/environment.h"
+#include "foundation/appsetup.h"
 #include "foundation/qtui.h"
 #include "settings/tbrukerform.h"
 #include "startup.h"
@@ -19,9 +20,7 @@ namespace db = orvika::core::database;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvika"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvika"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVIKA_VERSION));
+    orvika::gui::foundation::SetUpApplication(app, QStringLiteral(ORVIKA_VERSION));
 
     orvika::gui::foundation::QtUi qtUi;
     f::setUi(&qtUi);

@@ -2,6 +2,8 @@
 
 #include "tletform.h"
 
+#include "foundation/windowplacement.h"
+
 #include "database/datamodule/datamodule.h"
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
@@ -103,6 +105,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hin
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
+    b->setAccessibleName(hint);
     b->setAutoRaise(true);
     if (!text.isEmpty()) {
         b->setText(text);
@@ -112,6 +115,23 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hin
         b->setIconSize(QSize(20, 20));
     }
     return b;
+}
+
+// The fields of a page in a block of readable width at the page's top left, so that a large
+// window does not stretch them across an empty page.
+constexpr int kFormMaxWidth = 720;
+
+QGridLayout* boundedGrid(QWidget* page, int maxWidth = kFormMaxWidth) {
+    auto* form = new QWidget(page);
+    form->setObjectName(page->objectName() + QStringLiteral("Form"));
+    form->setMaximumWidth(maxWidth);
+    form->setMouseTracking(page->hasMouseTracking());
+    auto* outer = new QHBoxLayout(page);
+    outer->addWidget(form, 1);
+    outer->addStretch(0);
+    auto* g = new QGridLayout(form);
+    g->setContentsMargins(0, 0, 0, 0);
+    return g;
 }
 
 widgets::DataLineEdit* lineEdit(QWidget* parent, const QString& field, bool bold = false) {
@@ -191,6 +211,8 @@ TFirmadialog::TFirmadialog(QWidget* parent, const foundation::ActionRegistry& ac
     m_firmaGrid->setShowGrid(false);
     m_firmaGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_firmaGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_firmaGrid->setAccessibleName(QStringLiteral("Firmaliste"));
+    m_firmaGrid->setPlaceholderText(QStringLiteral("Trykk F4 for å registrere et nytt firma"));
     left->addWidget(m_firmaGrid, 1);
     m_speedEdit = new QLineEdit(m_venstrePanel);
     m_speedEdit->setObjectName(QStringLiteral("SpeedEdit"));
@@ -339,7 +361,8 @@ QWidget* TFirmadialog::buildNavnPage() {
     m_navnPage = page;
     page->setObjectName(QStringLiteral("NavnPage"));
     page->setMouseTracking(true);
-    auto* g = new QGridLayout(page);
+    auto* g = boundedGrid(page);
+    m_navnForm = g->parentWidget();
     m_navn = lineEdit(page, QStringLiteral("Navn"), true);
     m_kontakt = lineEdit(page, QStringLiteral("Kontakt"));
     m_telefon = lineEdit(page, QStringLiteral("Telefon"), true);
@@ -364,24 +387,30 @@ QWidget* TFirmadialog::buildNavnPage() {
     m_email = lineEdit(page, QStringLiteral("E_Mail"));
 
     int r = 0;
-    auto label = [page](const QString& text) { return new QLabel(text, page); };
-    g->addWidget(label(QStringLiteral("Navn")), r, 0);
+    // Each caption names its edit (for screen readers too).
+    auto label = [page](const QString& text, QWidget* buddy = nullptr) {
+        auto* l = new QLabel(text, page);
+        if (buddy)
+            l->setBuddy(buddy);
+        return l;
+    };
+    g->addWidget(label(QStringLiteral("Navn"), m_navn), r, 0);
     g->addWidget(m_navn, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Kontakt")), r, 0);
+    g->addWidget(label(QStringLiteral("Kontakt"), m_kontakt), r, 0);
     g->addWidget(m_kontakt, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Telefon")), r, 0);
+    g->addWidget(label(QStringLiteral("Telefon"), m_telefon), r, 0);
     g->addWidget(m_telefon, r, 1);
-    g->addWidget(label(QStringLiteral("Mobil")), r, 2);
+    g->addWidget(label(QStringLiteral("Mobil"), m_mobil), r, 2);
     g->addWidget(m_mobil, r++, 3);
-    g->addWidget(label(QStringLiteral("privat tlf.")), r, 0);
+    g->addWidget(label(QStringLiteral("privat tlf."), m_privat), r, 0);
     g->addWidget(m_privat, r, 1);
-    g->addWidget(label(QStringLiteral("Telefaks")), r, 2);
+    g->addWidget(label(QStringLiteral("Telefaks"), m_telefax), r, 2);
     auto* fax = new QHBoxLayout;
     fax->addWidget(m_telefax, 1);
     fax->addWidget(m_mafButton);
     g->addLayout(fax, r++, 3);
     const int addressRow = r;
-    g->addWidget(label(QStringLiteral("Adresse")), r, 0);
+    g->addWidget(label(QStringLiteral("Adresse"), m_postadresse), r, 0);
     g->addWidget(m_postadresse, r++, 1, 1, 3);
     g->addWidget(m_gateadresse, r++, 1, 1, 3);
     auto* town = new QHBoxLayout;
@@ -390,14 +419,14 @@ QWidget* TFirmadialog::buildNavnPage() {
     g->addLayout(town, r++, 1, 1, 3);
     g->addWidget(m_bransjeLabel, r, 0);
     g->addWidget(m_bransje, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("e-post")), r, 0);
+    g->addWidget(label(QStringLiteral("e-post"), m_email), r, 0);
     g->addWidget(m_email, r++, 1, 1, 3);
     g->setRowStretch(r, 1);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     Q_UNUSED(addressRow);
 
-    m_largePhone = new QLabel(page);
+    m_largePhone = new QLabel(m_navnForm);
     m_largePhone->setObjectName(QStringLiteral("LargePhone"));
     m_largePhone->setAlignment(Qt::AlignCenter);
     m_largePhone->setAutoFillBackground(true);
@@ -434,6 +463,7 @@ QWidget* TFirmadialog::buildKontaktPage() {
     m_contactGrid = new widgets::DataGrid(page);
     m_contactGrid->setObjectName(QStringLiteral("KontaktGrid"));
     m_contactGrid->setEditable(true);
+    m_contactGrid->setAccessibleName(QStringLiteral("Kontaktliste"));
     v->addWidget(m_contactGrid, 1);
     // What is typed after "+" goes into the new contact, not into the quick search.
     connect(m_contactNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
@@ -446,7 +476,7 @@ QWidget* TFirmadialog::buildKontaktPage() {
 QWidget* TFirmadialog::buildKundePage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("KundePage"));
-    auto* g = new QGridLayout(page);
+    auto* g = boundedGrid(page);
     m_kunde = checkBox(page, QStringLiteral("Kunde"), QStringLiteral("Kunde"));
     m_fastkunde = checkBox(page, QStringLiteral("Fastkunde"), QStringLiteral("Fast kunde"));
     m_mva = checkBox(page, QStringLiteral("Mva"), QStringLiteral("Momspliktig"));
@@ -483,7 +513,7 @@ QWidget* TFirmadialog::buildKundePage() {
 QWidget* TFirmadialog::buildLeverandorPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("LeverandorPage"));
-    auto* g = new QGridLayout(page);
+    auto* g = boundedGrid(page);
     m_leverandor = checkBox(page, QStringLiteral("Leverandor"), QStringLiteral("Leverandør"));
     m_utstyr = checkBox(page, QStringLiteral("Utstyr"), QStringLiteral("Utstyrsleverandør"));
     m_avtale = checkBox(page, QStringLiteral("Avtale"), QStringLiteral("Rammeavtale"));
@@ -521,7 +551,7 @@ QWidget* TFirmadialog::buildLeverandorPage() {
 QWidget* TFirmadialog::buildNotatPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("NotatPage"));
-    auto* g = new QGridLayout(page);
+    auto* g = boundedGrid(page, 2 * kFormMaxWidth);
     m_notat = new widgets::DataMemo(page);
     m_notat->setObjectName(QStringLiteral("Notat"));
     m_notat->setDataField(QStringLiteral("Notat"));
@@ -554,6 +584,7 @@ QWidget* TFirmadialog::buildKontobokPage() {
     m_postingGrid = new widgets::DataGrid(page);
     m_postingGrid->setObjectName(QStringLiteral("PosteringGrid"));
     m_postingGrid->setEditable(true);
+    m_postingGrid->setAccessibleName(QStringLiteral("Kontobok"));
     v->addWidget(m_postingGrid, 1);
     connect(m_postingNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
         if (b == DataNavigator::Insert)
@@ -1305,7 +1336,7 @@ bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         // The page itself or one of its captions: the mouse is outside the edits.
         if (m_largePhone->isVisible() && watched != m_largePhone &&
-            (watched == m_navnPage || (qobject_cast<QLabel*>(watched) && m_navnPage->isAncestorOf(static_cast<QWidget*>(watched)))))
+            (watched == m_navnPage || watched == m_navnForm || (qobject_cast<QLabel*>(watched) && m_navnPage->isAncestorOf(static_cast<QWidget*>(watched)))))
             HideLargePhone();
         break;
     default:
@@ -1350,8 +1381,8 @@ void TFirmadialog::RestoreState() {
         screenSize = s->size();
     const QString extra = ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 2,
                                                  screenSize.width(), screenSize.height());
-    move(g.left, g.top);
     resize(g.width, g.height);
+    foundation::PlaceFrame(this, QPoint(g.left, g.top));
     // A fresh profile has no letters; the window then keeps its designed state.
     if (extra.size() >= 1)
         m_buttonBarShown = extra.at(0) == QLatin1Char('J');
@@ -1362,7 +1393,8 @@ void TFirmadialog::RestoreState() {
 }
 
 void TFirmadialog::SaveState() {
-    const ce::WindowGeometry g{x(), y(), width(), height()};
+    const QPoint frame = foundation::FramePosition(this);
+    const ce::WindowGeometry g{frame.x(), frame.y(), width(), height()};
     ce::SaveWindowState(g, QString::fromLatin1(kWindowStateName), WindowStateExtra());
 }
 

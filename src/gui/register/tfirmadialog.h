@@ -199,6 +199,7 @@ private:
 
     // "Navn" page.
     QWidget* m_navnPage = nullptr;
+    QWidget* m_navnForm = nullptr;
     widgets::DataLineEdit* m_navn = nullptr;
     widgets::DataLineEdit* m_kontakt = nullptr;
     widgets::DataLineEdit* m_telefon = nullptr;

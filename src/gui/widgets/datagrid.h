@@ -25,9 +25,15 @@ public:
     // Cells can be edited in place (the posting list); off by default.
     void setEditable(bool on);
 
+    // A line drawn over the list while it has no rows (how to begin); it is no row of the
+    // list, so neither numbering nor the rows see it.
+    void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return m_placeholder; }
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void followTable();
@@ -37,6 +43,7 @@ private:
     DataTableModel* m_model = nullptr;
     bool m_following = false;
     bool m_editable = false;
+    QString m_placeholder;
 };
 
 } // namespace orvika::gui::widgets

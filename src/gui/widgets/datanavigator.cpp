@@ -5,6 +5,7 @@
 #include "storage/table.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QStyle>
 #include <QToolButton>
 
@@ -15,17 +16,19 @@ using namespace core::storage;
 namespace {
 
 struct ButtonFace {
-    const char* glyph;
+    const char* glyph; // when the icon theme has no icon for it
     const char* hint;
     const char* name;
+    const char* icon; // freedesktop icon name
 };
 
 // The hints the register's windows show.
 constexpr ButtonFace kFaces[DataNavigator::ButtonCount] = {
-    {"|\u25C0", "Første", "first"},   {"\u25C0", "Forrige", "prior"},  {"\u25B6", "Neste", "next"},
-    {"\u25B6|", "Siste", "last"},     {"+", "Ny", "insert"},           {"\u2212", "Slett", "delete"},
-    {"\u25B2", "Rediger", "edit"},   {"\u2714", "Lagre", "post"},     {"\u2716", "Avbryt", "cancel"},
-    {"\u21BB", "Oppdater data", "refresh"},
+    {"|\u25C0", "Første", "first", "go-first"},      {"\u25C0", "Forrige", "prior", "go-previous"},
+    {"\u25B6", "Neste", "next", "go-next"},          {"\u25B6|", "Siste", "last", "go-last"},
+    {"+", "Ny", "insert", "list-add"},               {"\u2212", "Slett", "delete", "list-remove"},
+    {"\u270E", "Rediger", "edit", "document-edit"},  {"\u2714", "Lagre", "post", "document-save"},
+    {"\u2716", "Avbryt", "cancel", "dialog-cancel"}, {"\u21BB", "Oppdater data", "refresh", "view-refresh"},
 };
 
 } // namespace
@@ -38,8 +41,15 @@ DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < ButtonCount; ++i) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(kFaces[i].name));
-        b->setText(QString::fromUtf8(kFaces[i].glyph));
+        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(kFaces[i].icon));
+        if (icon.isNull()) {
+            b->setText(QString::fromUtf8(kFaces[i].glyph));
+        } else {
+            b->setIcon(icon);
+            b->setIconSize(QSize(16, 16));
+        }
         b->setToolTip(QString::fromUtf8(kFaces[i].hint));
+        b->setAccessibleName(QString::fromUtf8(kFaces[i].hint));
         b->setAutoRaise(false);
         b->setFocusPolicy(Qt::NoFocus); // the focus stays in the edit being typed in
         const Button which = Button(i);
@@ -81,6 +91,7 @@ bool DataNavigator::isButtonVisible(Button b) const
 void DataNavigator::setHint(Button b, const QString& hint)
 {
     m_buttons[b]->setToolTip(hint);
+    m_buttons[b]->setAccessibleName(hint);
 }
 
 QString DataNavigator::hint(Button b) const

@@ -461,6 +461,28 @@ TEST_F(FirmaWindowTest, MailToAllLeavesTheListOnItsLastCompany) {
     }
 }
 
+TEST_F(FirmaWindowTest, AnEmptyRegisterSaysHowToBeginOverTheList) {
+    firma().emptyTable();
+    open();
+    DataGrid* g = grid();
+    EXPECT_EQ(g->placeholderText(), "Trykk F4 for å registrere et nytt firma");
+    EXPECT_EQ(g->model()->rowCount(), 0);
+    // Drawn over the list while it is empty, gone once there is a company.
+    auto drawn = [&] {
+        const QImage with = g->viewport()->grab().toImage();
+        const QString text = g->placeholderText();
+        g->setPlaceholderText(QString());
+        const QImage without = g->viewport()->grab().toImage();
+        g->setPlaceholderText(text);
+        return with != without;
+    };
+    EXPECT_TRUE(drawn());
+    addCompany({{"Navn", "Alfa Bygg"}, {"Nr", 12001}});
+    QApplication::processEvents();
+    EXPECT_EQ(g->model()->rowCount(), 1);
+    EXPECT_FALSE(drawn());
+}
+
 TEST_F(FirmaWindowTest, BalanceListShowsProgressAndEndsOnThePostingsPage) {
     addPosting(12001, 0, 100);
     addPosting(12002, 5, 40);
