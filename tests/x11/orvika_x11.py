@@ -156,8 +156,9 @@ class Program:
         self.xdo("click", "1")
 
     def screenshot(self, name):
+        # For looking at, when asked for and ImageMagick is there; nothing is asserted on them.
         folder = os.environ.get("ORVIKA_X11_SCREENSHOTS")
-        if folder:
+        if folder and shutil.which("import"):
             os.makedirs(folder, exist_ok=True)
             subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=self.env)
 
