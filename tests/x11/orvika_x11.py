@@ -202,6 +202,10 @@ class Accessible:
             return not showing or n.getState().contains(self.at.STATE_SHOWING)
         return self.find(pred, root)
 
+    def focused(self, role, name):
+        n = self.named(role, name)
+        return n if n is not None and n.getState().contains(self.at.STATE_FOCUSED) else None
+
     def centre(self, node):
         e = node.queryComponent().getExtents(self.at.DESKTOP_COORDS)
         return e.x + e.width // 2, e.y + e.height // 2
@@ -288,7 +292,11 @@ def case_register(prog, acc):
             fail("the kind window's caption is %r" % prog.title(kind))
         prog.key("Return")
         prog.gone("Registrer nytt firma")
+        # Typing starts once the new record's name edit has the focus, as a user waits for
+        # the cursor, and the key goes once the name stands there.
+        edit = wait_for("the focus in Navn", lambda: acc.focused("text", "Navn"))
         prog.type(name)
+        wait_for("%s typed" % name, lambda: acc.text(edit) == name)
         prog.key("F3")
         wait_for(name + " in the database", lambda: name in prog.companies())
         marked_is_current(prog, acc, "saving " + name, name)
@@ -320,8 +328,15 @@ def case_register(prog, acc):
     # Back to the company, edit and save it.
     tab = acc.named("page tab", "Navn")
     prog.click_at(*acc.centre(tab))
+    edit = wait_for("the Navn edit", lambda: acc.named("text", "Navn"))
     prog.key("F2")
+    wait_for("the company in editing", lambda: acc.named("push button", "Lagre") is not None)
+    prog.xdo("mousemove", "--sync", *map(str, acc.centre(edit)))
+    prog.xdo("click", "1")
+    wait_for("the focus in Navn", lambda: acc.focused("text", "Navn"))
+    prog.key("End")
     prog.type(" AS")
+    wait_for("the name edited", lambda: acc.text(edit) == "Delta Data AS")
     prog.key("F3")
     wait_for("the saved name", lambda: "Delta Data AS" in prog.companies())
     marked_is_current(prog, acc, "saving with F3", "Delta Data AS")
