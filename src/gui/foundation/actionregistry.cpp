@@ -2,9 +2,12 @@
 
 namespace orvika::gui::foundation {
 
-void ActionRegistry::add(ActionContribution contribution) { m_contributions.push_back(std::move(contribution)); }
+void ActionRegistry::add(ActionContribution contribution) {
+    m_contributions.push_back(std::move(contribution));
+}
 
-const ActionContribution* ActionRegistry::forMenuItem(const QString& objectName, const QString& captionPath) const {
+const ActionContribution* ActionRegistry::forMenuItem(const QString& objectName,
+                                                      const QString& captionPath) const {
     // The last one registered wins, so a program can replace what a subsystem gave.
     for (auto it = m_contributions.rbegin(); it != m_contributions.rend(); ++it) {
         if (it->menuItem.isEmpty())

@@ -24,12 +24,12 @@ namespace orvika::gui::foundation {
 struct ActionContext {
     QWidget* parent = nullptr;                        // the main window: parent of dialogs
     core::database::DataModule* dataModule = nullptr; // null until the program is connected
-    core::storage::Table* company = nullptr;          // FirmaTable; its record is the current company
-    QString page;                                     // object name of the page showing ("KontobokPage", ...)
-    int selection = 0;                                // the filter box item in force
-    QString selectionText;                            // and its text
-    QWidget* control = nullptr;                       // the control a double-click or mouse came from
-    std::function<void()> refreshCaptions;            // repeats the window's caption set-up
+    core::storage::Table* company = nullptr; // FirmaTable; its record is the current company
+    QString page;                          // object name of the page showing ("KontobokPage", ...)
+    int selection = 0;                     // the filter box item in force
+    QString selectionText;                 // and its text
+    QWidget* control = nullptr;            // the control a double-click or mouse came from
+    std::function<void()> refreshCaptions; // repeats the window's caption set-up
 };
 
 enum class ControlEvent { DoubleClick, MouseEnter };
@@ -65,7 +65,8 @@ public:
 
     // The contribution for a menu item, found by its object name or its caption path;
     // nullptr when none registered for it.
-    const ActionContribution* forMenuItem(const QString& objectName, const QString& captionPath) const;
+    const ActionContribution* forMenuItem(const QString& objectName,
+                                          const QString& captionPath) const;
     const ActionContribution* forButton(const QString& objectName) const;
 
 private:

@@ -11,7 +11,8 @@ namespace {
 // Watches the window until its frame stands where it was asked to, then goes.
 class FramePlacer : public QObject {
 public:
-    FramePlacer(QWidget* window, const QPoint& framePos) : QObject(window), m_window(window), m_target(framePos) {
+    FramePlacer(QWidget* window, const QPoint& framePos)
+        : QObject(window), m_window(window), m_target(framePos) {
         setObjectName(QString::fromLatin1(kName));
         window->installEventFilter(this);
     }
@@ -22,7 +23,8 @@ protected:
         if (watched != m_window)
             return false;
         const QEvent::Type t = event->type();
-        if (t != QEvent::Move && t != QEvent::Show && t != QEvent::WindowActivate && t != QEvent::Resize)
+        if (t != QEvent::Move && t != QEvent::Show && t != QEvent::WindowActivate &&
+            t != QEvent::Resize)
             return false;
         if (!m_window->isVisible())
             return false;
@@ -52,13 +54,17 @@ private:
 
 } // namespace
 
-QPoint FramePosition(const QWidget* window) { return window->frameGeometry().topLeft(); }
+QPoint FramePosition(const QWidget* window) {
+    return window->frameGeometry().topLeft();
+}
 
 void PlaceFrame(QWidget* window, const QPoint& framePos) {
-    for (QObject* old : window->findChildren<QObject*>(QString::fromLatin1(FramePlacer::kName), Qt::FindDirectChildrenOnly))
+    for (QObject* old : window->findChildren<QObject*>(QString::fromLatin1(FramePlacer::kName),
+                                                       Qt::FindDirectChildrenOnly))
         delete old;
     window->move(framePos);
-    if (window->frameGeometry().topLeft() != framePos || window->frameGeometry() == window->geometry())
+    if (window->frameGeometry().topLeft() != framePos ||
+        window->frameGeometry() == window->geometry())
         new FramePlacer(window, framePos);
 }
 

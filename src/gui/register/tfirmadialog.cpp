@@ -1,6 +1,12 @@
 #include "tfirmadialog.h"
 
 #include "tletform.h"
+#include "kontobokpage.h"
+#include "notatpage.h"
+#include "leverandorpage.h"
+#include "kundepage.h"
+#include "kontaktpage.h"
+#include "navnpage.h"
 
 #include "foundation/windowplacement.h"
 
@@ -115,42 +121,6 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hin
         b->setIconSize(QSize(20, 20));
     }
     return b;
-}
-
-// The fields of a page in a block of readable width at the page's top left, so that a large
-// window does not stretch them across an empty page.
-constexpr int kFormMaxWidth = 720;
-
-QGridLayout* boundedGrid(QWidget* page, int maxWidth = kFormMaxWidth) {
-    auto* form = new QWidget(page);
-    form->setObjectName(page->objectName() + QStringLiteral("Form"));
-    form->setMaximumWidth(maxWidth);
-    form->setMouseTracking(page->hasMouseTracking());
-    auto* outer = new QHBoxLayout(page);
-    outer->addWidget(form, 1);
-    outer->addStretch(0);
-    auto* g = new QGridLayout(form);
-    g->setContentsMargins(0, 0, 0, 0);
-    return g;
-}
-
-widgets::DataLineEdit* lineEdit(QWidget* parent, const QString& field, bool bold = false) {
-    auto* e = new widgets::DataLineEdit(parent);
-    e->setObjectName(field);
-    e->setDataField(field);
-    if (bold) {
-        QFont f = e->font();
-        f.setBold(true);
-        e->setFont(f);
-    }
-    return e;
-}
-
-widgets::DataCheckBox* checkBox(QWidget* parent, const QString& field, const QString& caption) {
-    auto* c = new widgets::DataCheckBox(caption, parent);
-    c->setObjectName(field);
-    c->setDataField(field);
-    return c;
 }
 
 QString FieldText(Table* t, const char* name) {
@@ -357,257 +327,84 @@ void TFirmadialog::buildPages() {
 }
 
 QWidget* TFirmadialog::buildNavnPage() {
-    auto* page = new QWidget;
-    m_navnPage = page;
-    page->setObjectName(QStringLiteral("NavnPage"));
-    page->setMouseTracking(true);
-    auto* g = boundedGrid(page);
-    m_navnForm = g->parentWidget();
-    m_navn = lineEdit(page, QStringLiteral("Navn"), true);
-    m_kontakt = lineEdit(page, QStringLiteral("Kontakt"));
-    m_telefon = lineEdit(page, QStringLiteral("Telefon"), true);
-    m_mobil = lineEdit(page, QStringLiteral("Mobil"));
-    m_mobil->setToolTip(QStringLiteral("Dobbelklikk for å sende melding"));
-    m_privat = lineEdit(page, QStringLiteral("Privattelefon"));
-    m_telefax = lineEdit(page, QStringLiteral("Telefax"));
-    m_mafButton = new QToolButton(page);
-    m_mafButton->setObjectName(QStringLiteral("MafButton"));
-    m_mafButton->setText(QStringLiteral("M@F"));
-    m_mafButton->setEnabled(false); // the e-mail window comes later
-    m_postadresse = lineEdit(page, QStringLiteral("Postadresse"));
-    m_gateadresse = lineEdit(page, QStringLiteral("Gateadresse"));
-    m_postnr = lineEdit(page, QStringLiteral("Postnr"));
-    m_postnr->setMaximumWidth(70);
-    m_poststed = lineEdit(page, QStringLiteral("Poststed"));
-    m_bransjeLabel = new QLabel(page);
-    m_bransjeLabel->setObjectName(QStringLiteral("BransjeLabel"));
-    m_bransje = new widgets::DataComboBox(page);
-    m_bransje->setObjectName(QStringLiteral("Bransje"));
-    m_bransje->setDataField(QStringLiteral("Bransje"));
-    m_email = lineEdit(page, QStringLiteral("E_Mail"));
-
-    int r = 0;
-    // Each caption names its edit (for screen readers too).
-    auto label = [page](const QString& text, QWidget* buddy = nullptr) {
-        auto* l = new QLabel(text, page);
-        if (buddy)
-            l->setBuddy(buddy);
-        return l;
-    };
-    g->addWidget(label(QStringLiteral("Navn"), m_navn), r, 0);
-    g->addWidget(m_navn, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Kontakt"), m_kontakt), r, 0);
-    g->addWidget(m_kontakt, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Telefon"), m_telefon), r, 0);
-    g->addWidget(m_telefon, r, 1);
-    g->addWidget(label(QStringLiteral("Mobil"), m_mobil), r, 2);
-    g->addWidget(m_mobil, r++, 3);
-    g->addWidget(label(QStringLiteral("privat tlf."), m_privat), r, 0);
-    g->addWidget(m_privat, r, 1);
-    g->addWidget(label(QStringLiteral("Telefaks"), m_telefax), r, 2);
-    auto* fax = new QHBoxLayout;
-    fax->addWidget(m_telefax, 1);
-    fax->addWidget(m_mafButton);
-    g->addLayout(fax, r++, 3);
-    const int addressRow = r;
-    g->addWidget(label(QStringLiteral("Adresse"), m_postadresse), r, 0);
-    g->addWidget(m_postadresse, r++, 1, 1, 3);
-    g->addWidget(m_gateadresse, r++, 1, 1, 3);
-    auto* town = new QHBoxLayout;
-    town->addWidget(m_postnr);
-    town->addWidget(m_poststed, 1);
-    g->addLayout(town, r++, 1, 1, 3);
-    g->addWidget(m_bransjeLabel, r, 0);
-    g->addWidget(m_bransje, r++, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("e-post"), m_email), r, 0);
-    g->addWidget(m_email, r++, 1, 1, 3);
-    g->setRowStretch(r, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    Q_UNUSED(addressRow);
-
-    m_largePhone = new QLabel(m_navnForm);
-    m_largePhone->setObjectName(QStringLiteral("LargePhone"));
-    m_largePhone->setAlignment(Qt::AlignCenter);
-    m_largePhone->setAutoFillBackground(true);
-    {
-        QPalette p = m_largePhone->palette();
-        p.setColor(QPalette::Window, QColor(Qt::yellow));
-        p.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
-        m_largePhone->setPalette(p);
-        QFont f = m_largePhone->font();
-        f.setBold(true);
-        f.setPointSize(28);
-        m_largePhone->setFont(f);
-    }
-    m_largePhone->setFrameShape(QFrame::Box);
-    m_largePhone->hide();
-    return page;
+    auto* p = new register_::NavnPage; // the class, not the enum value
+    m_navnPage = p;
+    m_bransje = p->m_bransje;
+    m_bransjeLabel = p->m_bransjeLabel;
+    m_email = p->m_email;
+    m_gateadresse = p->m_gateadresse;
+    m_kontakt = p->m_kontakt;
+    m_largePhone = p->m_largePhone;
+    m_mafButton = p->m_mafButton;
+    m_mobil = p->m_mobil;
+    m_navn = p->m_navn;
+    m_navnForm = p->m_navnForm;
+    m_postadresse = p->m_postadresse;
+    m_postnr = p->m_postnr;
+    m_poststed = p->m_poststed;
+    m_privat = p->m_privat;
+    m_telefax = p->m_telefax;
+    m_telefon = p->m_telefon;
+    return p;
 }
 
 QWidget* TFirmadialog::buildKontaktPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("KontaktPage"));
-    auto* v = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    m_contactNavigator = new DataNavigator(page);
-    m_contactNavigator->setObjectName(QStringLiteral("KontaktNavigator"));
-    top->addWidget(m_contactNavigator);
-    m_contactCompany = new QLabel(page);
-    m_contactCompany->setObjectName(QStringLiteral("KontaktFirma"));
-    QFont f = m_contactCompany->font();
-    f.setBold(true);
-    m_contactCompany->setFont(f);
-    top->addWidget(m_contactCompany, 1);
-    v->addLayout(top);
-    m_contactGrid = new widgets::DataGrid(page);
-    m_contactGrid->setObjectName(QStringLiteral("KontaktGrid"));
-    m_contactGrid->setEditable(true);
-    m_contactGrid->setAccessibleName(QStringLiteral("Kontaktliste"));
-    v->addWidget(m_contactGrid, 1);
-    // What is typed after "+" goes into the new contact, not into the quick search.
-    connect(m_contactNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
-        if (b == DataNavigator::Insert)
-            m_contactGrid->setFocus();
-    });
-    return page;
+    auto* p = new register_::KontaktPage; // the class, not the enum value
+    m_contactCompany = p->m_contactCompany;
+    m_contactGrid = p->m_contactGrid;
+    m_contactNavigator = p->m_contactNavigator;
+    return p;
 }
 
 QWidget* TFirmadialog::buildKundePage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("KundePage"));
-    auto* g = boundedGrid(page);
-    m_kunde = checkBox(page, QStringLiteral("Kunde"), QStringLiteral("Kunde"));
-    m_fastkunde = checkBox(page, QStringLiteral("Fastkunde"), QStringLiteral("Fast kunde"));
-    m_mva = checkBox(page, QStringLiteral("Mva"), QStringLiteral("Momspliktig"));
-    m_kreditt = checkBox(page, QStringLiteral("Kreditt"), QStringLiteral("Kredittbegrensning "));
-    m_kredittsum = lineEdit(page, QStringLiteral("Kredittsum"));
-    m_kredittsum->setObjectName(QStringLiteral("Kredittsum"));
-    m_kundeNr = lineEdit(page, QStringLiteral("Nr"));
-    m_kundeNr->setObjectName(QStringLiteral("KundeNr"));
-    auto* next = new QToolButton(page);
-    next->setObjectName(QStringLiteral("NesteKundeNr"));
-    next->setText(QStringLiteral("neste ledige nr."));
-    connect(next, &QToolButton::clicked, this, [this] {
+    auto* p = new register_::KundePage; // the class, not the enum value
+    m_fastkunde = p->m_fastkunde;
+    m_kreditt = p->m_kreditt;
+    m_kredittsum = p->m_kredittsum;
+    m_kunde = p->m_kunde;
+    m_kundeBank = p->m_kundeBank;
+    m_kundeNr = p->m_kundeNr;
+    m_mva = p->m_mva;
+    connect(p->m_nextNumber, &QToolButton::clicked, this, [this] {
         if (Table* t = company())
             cr::NextCustomerNumber(*t);
     });
-    m_kundeBank = lineEdit(page, QStringLiteral("Bankkonto"));
-    m_kundeBank->setObjectName(QStringLiteral("KundeBankkonto"));
-    int r = 0;
-    g->addWidget(m_kunde, r++, 0, 1, 3);
-    g->addWidget(m_fastkunde, r++, 0, 1, 3);
-    g->addWidget(m_mva, r++, 0, 1, 3);
-    g->addWidget(m_kreditt, r++, 0, 1, 3);
-    g->addWidget(m_kredittsum, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Nr."), page), r, 0);
-    g->addWidget(m_kundeNr, r, 1);
-    g->addWidget(next, r++, 2);
-    g->addWidget(new QLabel(QStringLiteral("Bankgironummer"), page), r, 0);
-    g->addWidget(m_kundeBank, r++, 1);
-    g->setRowStretch(r, 1);
-    g->setColumnStretch(3, 1);
-    return page;
+    return p;
 }
 
 QWidget* TFirmadialog::buildLeverandorPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("LeverandorPage"));
-    auto* g = boundedGrid(page);
-    m_leverandor = checkBox(page, QStringLiteral("Leverandor"), QStringLiteral("Leverandør"));
-    m_utstyr = checkBox(page, QStringLiteral("Utstyr"), QStringLiteral("Utstyrsleverandør"));
-    m_avtale = checkBox(page, QStringLiteral("Avtale"), QStringLiteral("Rammeavtale"));
-    m_leverandorNr = lineEdit(page, QStringLiteral("Nr"));
-    m_leverandorNr->setObjectName(QStringLiteral("LeverandorNr"));
-    auto* next = new QToolButton(page);
-    next->setObjectName(QStringLiteral("NesteLeverandorNr"));
-    next->setText(QStringLiteral("neste ledige nr."));
-    connect(next, &QToolButton::clicked, this, [this] {
+    auto* p = new register_::LeverandorPage; // the class, not the enum value
+    m_avtale = p->m_avtale;
+    m_leverandor = p->m_leverandor;
+    m_leverandorBank = p->m_leverandorBank;
+    m_leverandorNr = p->m_leverandorNr;
+    m_nummer = p->m_nummer;
+    m_orgNr = p->m_orgNr;
+    m_utstyr = p->m_utstyr;
+    connect(p->m_nextNumber, &QToolButton::clicked, this, [this] {
         if (Table* t = company())
             cr::NextSupplierNumber(*t);
     });
-    m_orgNr = lineEdit(page, QStringLiteral("OrgNr"));
-    m_leverandorBank = lineEdit(page, QStringLiteral("Bankkonto"));
-    m_leverandorBank->setObjectName(QStringLiteral("LeverandorBankkonto"));
-    m_nummer = lineEdit(page, QStringLiteral("Nummer"));
-    int r = 0;
-    g->addWidget(m_leverandor, r++, 0, 1, 3);
-    g->addWidget(m_utstyr, r++, 0, 1, 3);
-    g->addWidget(m_avtale, r++, 0, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Nr."), page), r, 0);
-    g->addWidget(m_leverandorNr, r, 1);
-    g->addWidget(next, r++, 2);
-    g->addWidget(new QLabel(QStringLiteral("Org.nr."), page), r, 0);
-    g->addWidget(m_orgNr, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("Bankgironummer"), page), r, 0);
-    g->addWidget(m_leverandorBank, r++, 1);
-    g->addWidget(new QLabel(QStringLiteral("kundenummer"), page), r, 0);
-    g->addWidget(m_nummer, r++, 1);
-    g->setRowStretch(r, 1);
-    g->setColumnStretch(3, 1);
-    return page;
+    return p;
 }
 
 QWidget* TFirmadialog::buildNotatPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("NotatPage"));
-    auto* g = boundedGrid(page, 2 * kFormMaxWidth);
-    m_notat = new widgets::DataMemo(page);
-    m_notat->setObjectName(QStringLiteral("Notat"));
-    m_notat->setDataField(QStringLiteral("Notat"));
-    m_firmaBane = lineEdit(page, QStringLiteral("FirmaBane"));
-    auto* choose = new QToolButton(page);
-    choose->setObjectName(QStringLiteral("VelgMappe"));
-    choose->setText(QStringLiteral("..."));
-    connect(choose, &QToolButton::clicked, this, &TFirmadialog::ChooseFolder);
-    m_http = lineEdit(page, QStringLiteral("Http"));
-    g->addWidget(m_notat, 0, 0, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Mappe:"), page), 1, 0);
-    g->addWidget(m_firmaBane, 1, 1);
-    g->addWidget(choose, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("internett"), page), 2, 0);
-    g->addWidget(m_http, 2, 1, 1, 2);
-    g->setRowStretch(0, 1);
-    return page;
+    auto* p = new register_::NotatPage; // the class, not the enum value
+    m_firmaBane = p->m_firmaBane;
+    m_http = p->m_http;
+    m_notat = p->m_notat;
+    connect(p->m_chooseFolder, &QToolButton::clicked, this, &TFirmadialog::ChooseFolder);
+    return p;
 }
 
 QWidget* TFirmadialog::buildKontobokPage() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("KontobokPage"));
-    auto* v = new QVBoxLayout(page);
-    m_postingNavigator = new DataNavigator(page);
-    m_postingNavigator->setObjectName(QStringLiteral("PosteringNavigator"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_postingNavigator);
-    top->addStretch(1);
-    v->addLayout(top);
-    m_postingGrid = new widgets::DataGrid(page);
-    m_postingGrid->setObjectName(QStringLiteral("PosteringGrid"));
-    m_postingGrid->setEditable(true);
-    m_postingGrid->setAccessibleName(QStringLiteral("Kontobok"));
-    v->addWidget(m_postingGrid, 1);
-    connect(m_postingNavigator, &DataNavigator::clicked, this, [this](DataNavigator::Button b) {
-        if (b == DataNavigator::Insert)
-            m_postingGrid->setFocus();
-    });
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Omsetning"), page));
-    m_omsetning = lineEdit(page, QStringLiteral("Omsetning"));
-    m_omsetning->setDataReadOnly(true);
-    m_omsetning->setReadOnly(true);
-    bottom->addWidget(m_omsetning);
-    auto* saldo = new QToolButton(page);
-    saldo->setObjectName(QStringLiteral("SaldoButton"));
-    saldo->setText(QStringLiteral("saldo"));
-    connect(saldo, &QToolButton::clicked, this, &TFirmadialog::BalanceClick);
-    bottom->addWidget(saldo);
-    m_saldo = lineEdit(page, QStringLiteral("Saldo"));
-    m_saldo->setDataReadOnly(true);
-    m_saldo->setReadOnly(true);
-    bottom->addWidget(m_saldo);
-    bottom->addStretch(1);
-    v->addLayout(bottom);
-    return page;
+    auto* p = new register_::KontobokPage; // the class, not the enum value
+    m_omsetning = p->m_omsetning;
+    m_postingGrid = p->m_postingGrid;
+    m_postingNavigator = p->m_postingNavigator;
+    m_saldo = p->m_saldo;
+    connect(p->m_saldoButton, &QToolButton::clicked, this, &TFirmadialog::BalanceClick);
+    return p;
 }
 
 void TFirmadialog::buildMenus() {

@@ -18,7 +18,9 @@ namespace {
 
 class RecordingQtUi : public gf::QtUi {
 public:
-    void messageBox(const QString& title, const QString& text) override { shown << title + QLatin1Char('|') + text; }
+    void messageBox(const QString& title, const QString& text) override {
+        shown << title + QLatin1Char('|') + text;
+    }
     QStringList shown;
 };
 
@@ -28,7 +30,9 @@ struct OpenCase {
     bool ok;
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenUrlTest : public ::testing::TestWithParam<OpenCase> {
 protected:
@@ -44,7 +48,8 @@ protected:
                              .arg(c.openerExit)
                              .toUtf8());
             script.close();
-            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
         }
         // Only this folder: the machine's own opener stays out of it.
         qputenv("PATH", QFile::encodeName(m_bin.path()));
@@ -76,8 +81,11 @@ TEST_P(OpenUrlTest, AFailedOpenIsToldInNorwegian) {
     if (c.ok) {
         EXPECT_TRUE(m_ui.shown.isEmpty());
     } else {
-        EXPECT_EQ(m_ui.shown, QStringList{QStringLiteral("FEIL|Kan ikke åpne \"") + folder +
-                                          QStringLiteral("\": det finnes ikke noe program på maskinen som kan åpne dette.")});
+        EXPECT_EQ(
+            m_ui.shown,
+            QStringList{
+                QStringLiteral("FEIL|Kan ikke åpne \"") + folder +
+                QStringLiteral("\": det finnes ikke noe program på maskinen som kan åpne dette.")});
     }
     if (c.openerExit >= 0) {
         QFile asked(m_bin.filePath(QStringLiteral("asked")));
@@ -86,9 +94,10 @@ TEST_P(OpenUrlTest, AFailedOpenIsToldInNorwegian) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OpenUrlTest,
-                         ::testing::Values(OpenCase{"Opened", 0, true}, OpenCase{"NoProgramForIt", 3, false},
-                                           OpenCase{"ActionFailed", 4, false}, OpenCase{"NoOpener", -1, false}),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OpenUrlTest,
+    ::testing::Values(OpenCase{"Opened", 0, true}, OpenCase{"NoProgramForIt", 3, false},
+                      OpenCase{"ActionFailed", 4, false}, OpenCase{"NoOpener", -1, false}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -40,7 +40,9 @@ struct DialogCase {
     std::vector<const char*> texts;
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class QtTranslationsTest : public ::testing::TestWithParam<DialogCase> {};
 
@@ -50,43 +52,49 @@ TEST_P(QtTranslationsTest, DialogShowsNorwegianTexts) {
     std::unique_ptr<QWidget> w(c.make());
     const QStringList texts = textsOf(w.get());
     for (const char* t : c.texts)
-        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " not in " << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t)))
+            << t << " not in " << texts.join(" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, QtTranslationsTest,
-    ::testing::Values(
-        DialogCase{"File",
-                   [] {
-                       auto* d = new QFileDialog;
-                       d->setOption(QFileDialog::DontUseNativeDialog);
-                       d->setAcceptMode(QFileDialog::AcceptSave);
-                       return d;
-                   },
-                   {"Se i:", "Fil&navn:", "Filtype:", "&Lagre", "Avbryt"}},
-        DialogCase{"Colour",
-                   [] {
-                       auto* d = new QColorDialog;
-                       d->setOption(QColorDialog::DontUseNativeDialog);
-                       return d;
-                   },
-                   {"Velg farge", "&Rød:", "Bl&å:", "&Grunnfarger", "&Legg til egne farger", "OK", "Avbryt"}},
-        DialogCase{"Font",
-                   [] {
-                       auto* d = new QFontDialog;
-                       d->setOption(QFontDialog::DontUseNativeDialog);
-                       return d;
-                   },
-                   {"Velg skrift", "&Skrift", "Skrift&stil", "S&tørrelse", "&Understreket"}},
-        DialogCase{"Buttons",
-                   [] { return new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Close); },
-                   {"&Ja", "&Nei", "Lukk"}},
-        DialogCase{"EditMenu",
-                   [] {
-                       static QLineEdit edit; // the menu's items belong to it
-                       return edit.createStandardContextMenu();
-                   },
-                   {"&Angre", "Klipp &ut", "&Kopier", "&Lim inn", "Merk alt"}}),
+    ::testing::Values(DialogCase{"File",
+                                 [] {
+                                     auto* d = new QFileDialog;
+                                     d->setOption(QFileDialog::DontUseNativeDialog);
+                                     d->setAcceptMode(QFileDialog::AcceptSave);
+                                     return d;
+                                 },
+                                 {"Se i:", "Fil&navn:", "Filtype:", "&Lagre", "Avbryt"}},
+                      DialogCase{"Colour",
+                                 [] {
+                                     auto* d = new QColorDialog;
+                                     d->setOption(QColorDialog::DontUseNativeDialog);
+                                     return d;
+                                 },
+                                 {"Velg farge", "&Rød:", "Bl&å:", "&Grunnfarger",
+                                  "&Legg til egne farger", "OK", "Avbryt"}},
+                      DialogCase{
+                          "Font",
+                          [] {
+                              auto* d = new QFontDialog;
+                              d->setOption(QFontDialog::DontUseNativeDialog);
+                              return d;
+                          },
+                          {"Velg skrift", "&Skrift", "Skrift&stil", "S&tørrelse", "&Understreket"}},
+                      DialogCase{"Buttons",
+                                 [] {
+                                     return new QDialogButtonBox(QDialogButtonBox::Yes |
+                                                                 QDialogButtonBox::No |
+                                                                 QDialogButtonBox::Close);
+                                 },
+                                 {"&Ja", "&Nei", "Lukk"}},
+                      DialogCase{"EditMenu",
+                                 [] {
+                                     static QLineEdit edit; // the menu's items belong to it
+                                     return edit.createStandardContextMenu();
+                                 },
+                                 {"&Angre", "Klipp &ut", "&Kopier", "&Lim inn", "Merk alt"}}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 } // namespace

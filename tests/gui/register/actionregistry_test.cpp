@@ -26,7 +26,8 @@ class ActionRegistryTest : public orvika::test::RegisterTest {
 protected:
     void SetUp() override {
         RegisterTest::SetUp();
-        addCompany({{"Navn", "Alfa Bygg"}, {"Nr", 12001}, {"Kunde", true}, {"E_Mail", "post@alfa.no"}});
+        addCompany(
+            {{"Navn", "Alfa Bygg"}, {"Nr", 12001}, {"Kunde", true}, {"E_Mail", "post@alfa.no"}});
         addCompany({{"Navn", "Beta Rør"}, {"Nr", 20001}, {"Leverandor", true}});
         firma().first();
     }
@@ -50,8 +51,9 @@ protected:
             EXPECT_EQ(ctx.parent, m_window.get());
             EXPECT_EQ(ctx.dataModule, m_dm.get());
             ASSERT_EQ(ctx.company, &firma());
-            m_runs << tag + QLatin1Char(':') + ctx.company->field(QStringLiteral("Navn")).asString() +
-                          QLatin1Char(':') + ctx.page;
+            m_runs << tag + QLatin1Char(':') +
+                          ctx.company->field(QStringLiteral("Navn")).asString() + QLatin1Char(':') +
+                          ctx.page;
         };
         return c;
     }
@@ -73,8 +75,7 @@ protected:
         }
         return found;
     }
-    template <typename T>
-    T* child(const char* name) {
+    template <typename T> T* child(const char* name) {
         return m_window->findChild<T*>(QString::fromLatin1(name));
     }
 
@@ -103,9 +104,10 @@ TEST_F(ActionRegistryTest, RegisteredMenuItemsAndButtonsRunUnregisteredOnesStayD
         const char* path;
         bool enabled;
     };
-    for (const Case& c : {Case{"Fil/Utskrift/Telefonliste", true}, Case{"Fil/Eksporter/MySQL", true},
-                          Case{"Fil/Utskrift/Adresselapper", false}, Case{"Fil/Utskrift/Konvolutt", false},
-                          Case{"Fil/Importer/V-Card (.vcf)", false}, Case{"Muligheter/Oppgaveliste", false}}) {
+    for (const Case& c :
+         {Case{"Fil/Utskrift/Telefonliste", true}, Case{"Fil/Eksporter/MySQL", true},
+          Case{"Fil/Utskrift/Adresselapper", false}, Case{"Fil/Utskrift/Konvolutt", false},
+          Case{"Fil/Importer/V-Card (.vcf)", false}, Case{"Muligheter/Oppgaveliste", false}}) {
         QAction* a = item(QString::fromUtf8(c.path));
         ASSERT_NE(a, nullptr) << c.path;
         EXPECT_EQ(a->isEnabled(), c.enabled) << c.path;
@@ -115,7 +117,8 @@ TEST_F(ActionRegistryTest, RegisteredMenuItemsAndButtonsRunUnregisteredOnesStayD
     EXPECT_EQ(child<QToolButton>("LabelButton")->isEnabled(), false);
     child<QToolButton>("ListPrintButton")->click();
     child<QToolButton>("LabelButton")->click();
-    EXPECT_EQ(m_runs, (QStringList{"liste:Beta Rør:NavnPage", "mysql:Beta Rør:NavnPage", "liste:Beta Rør:NavnPage"}));
+    EXPECT_EQ(m_runs, (QStringList{"liste:Beta Rør:NavnPage", "mysql:Beta Rør:NavnPage",
+                                   "liste:Beta Rør:NavnPage"}));
 }
 
 TEST_F(ActionRegistryTest, EnabledRuleFollowsPageAndCompany) {
@@ -136,8 +139,10 @@ TEST_F(ActionRegistryTest, EnabledRuleFollowsPageAndCompany) {
         bool last;
         bool enabled;
     };
-    for (const Step& s : {Step{TFirmadialog::NavnPage, false, false}, Step{TFirmadialog::KontobokPage, false, true},
-                          Step{TFirmadialog::KontobokPage, true, false}, Step{TFirmadialog::NotatPage, false, false}}) {
+    for (const Step& s :
+         {Step{TFirmadialog::NavnPage, false, false}, Step{TFirmadialog::KontobokPage, false, true},
+          Step{TFirmadialog::KontobokPage, true, false},
+          Step{TFirmadialog::NotatPage, false, false}}) {
         pages->setCurrentIndex(s.page);
         if (s.last)
             firma().last();
@@ -180,8 +185,9 @@ TEST_F(ActionRegistryTest, ShortcutsNewItemsControlsAndOpeningRun) {
     QTest::keyClick(edit, Qt::Key_F9, Qt::ControlModifier);
     QTest::mouseDClick(child<QWidget>("E_Mail"), Qt::LeftButton);
     item(QStringLiteral("Hjelp/Om programmet"))->trigger();
-    EXPECT_EQ(m_runs, (QStringList{"åpnet:Alfa Bygg:NavnPage", "tabell:Alfa Bygg:NavnPage", "ny:Alfa Bygg:NavnPage",
-                                   "epost:Alfa Bygg:NavnPage", "om:Alfa Bygg:NavnPage"}));
+    EXPECT_EQ(m_runs, (QStringList{"åpnet:Alfa Bygg:NavnPage", "tabell:Alfa Bygg:NavnPage",
+                                   "ny:Alfa Bygg:NavnPage", "epost:Alfa Bygg:NavnPage",
+                                   "om:Alfa Bygg:NavnPage"}));
 }
 
 } // namespace
