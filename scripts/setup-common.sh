@@ -1,5 +1,5 @@
 # Shared by scripts/run and scripts/test: install what is missing, configure, build.
-# Usage: source it, then orvika_install <kinds...>; orvika_build <preset>
+# Usage: source it, then orvika_install <kinds...>; orvika_build <preset> [targets...]
 set -euo pipefail
 ORVIKA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -26,8 +26,9 @@ orvika_install() {
   fi
 }
 
-orvika_build() {
+orvika_build() { # PRESET [TARGET...]: all targets when none is named
   local preset="$1"
+  shift
   cmake --preset "$preset" -S "$ORVIKA_ROOT" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
+  cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
 }

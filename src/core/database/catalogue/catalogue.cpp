@@ -1,8 +1,16 @@
 #include "database/catalogue/catalogue.h"
 
+#include "storage/database.h"
+
 #include <utility>
 
 namespace orvika::core::database {
+
+void CreateCatalogueDatabase(storage::Database& db, const QString& alias, const QString& path) {
+    db.addAlias(alias, path);
+    for (const storage::TableDef& def : Catalogue())
+        db.createTable(alias, def);
+}
 
 using storage::FieldDef;
 using storage::FieldType;

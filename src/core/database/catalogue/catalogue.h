@@ -10,11 +10,19 @@
 #include <QStringList>
 #include <vector>
 
+namespace orvika::core::storage {
+class Database;
+}
+
 namespace orvika::core::database {
 
 // All tables: the register tables first, then the project, equipment, ledger, goods, sales
 // and travel tables.
 const std::vector<storage::TableDef>& Catalogue();
+
+// Makes the alias (`path` as for `Database::addAlias`) and every table of the catalogue in
+// it: what a new database gets, in the program and in the command-line tool alike.
+void CreateCatalogueDatabase(storage::Database& db, const QString& alias, const QString& path);
 
 // The table with this component name ("FirmaTable") or table name ("Lever"), without regard
 // to case; nullptr when there is none.

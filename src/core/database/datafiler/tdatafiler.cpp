@@ -293,10 +293,8 @@ void TDataFiler::checkAlias() {
         }
     }
     try {
-        m_db->addAlias(kVindral, environment::brattolipath(QStringLiteral("data\\ff2")));
         // A new database gets every table of the catalogue, so the first start can open them.
-        for (const storage::TableDef& def : Catalogue())
-            m_db->createTable(kVindral, def);
+        CreateCatalogueDatabase(*m_db, kVindral, environment::brattolipath(QStringLiteral("data\\ff2")));
         WriteLog(QStringLiteral("FF: Opprettet Alias:Vindral"));
     } catch (const storage::Error& e) {
         WriteLog(QStringLiteral("FF: Kan ikke opprette Alias:Vindral"));

@@ -4,6 +4,7 @@
 #include "database/tableops/tableops.h"
 #include "filedb/tdataark.h"
 #include "environment/environment.h"
+#include "foundation/log.h"
 #include "foundation/ui.h"
 #include "storage/database.h"
 #include "storage/error.h"
@@ -353,12 +354,21 @@ bool ExportAllTables(st::Database& db, const QString& alias, const QString& file
 
 std::unique_ptr<st::Database> OpenCurrentDatabase(QString* missing) {
     const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
-    if (!QFileInfo::exists(folder + st::SqliteBackend::fileName())) {
-        if (missing)
-            *missing = QStringLiteral("Databasen %1 finnes ikke i %2").arg(kCurrentAlias, folder);
-        return nullptr;
-    }
     auto db = st::Database::openEmbedded(ce::brattolipath(QStringLiteral("etc")));
+    if (!QFileInfo::exists(folder + st::SqliteBackend::fileName())) {
+        // A fresh profile gets its database here as it would at the program's first start,
+        // so the tool works before the program has been opened once.
+        try {
+            dbs::CreateCatalogueDatabase(*db, kCurrentAlias, folder);
+            fnd::WriteLog(QStringLiteral("FF: Opprettet Alias:") + kCurrentAlias);
+        } catch (const st::Error& e) {
+            if (missing)
+                *missing = QStringLiteral("Databasen %1 kan ikke opprettes i %2: %3")
+                               .arg(kCurrentAlias, folder, e.message());
+            return nullptr;
+        }
+        return db;
+    }
     if (!db->aliasExists(kCurrentAlias))
         db->addAlias(kCurrentAlias, folder);
     return db;

@@ -73,8 +73,9 @@ ExportOutcome RunExport(bool allTables);
 QString InOutErrorText(const InOutError& error);
 
 // The embedded database of the register, "Vindral" in the working folder "data\ff2", as
-// the data module opens it. nullptr when that folder holds no database; `missing` then
-// gets the message to show.
+// the data module opens it; made with every table of the catalogue when the folder holds
+// none yet (a fresh profile). nullptr when it cannot be made; `missing` then gets the
+// message to show.
 inline const QString kCurrentAlias = QStringLiteral("Vindral");
 std::unique_ptr<storage::Database> OpenCurrentDatabase(QString* missing);
 

@@ -7,6 +7,7 @@
 #include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
+#include "storage/sqlitebackend.h"
 #include "storage/table.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
@@ -359,13 +360,27 @@ TEST_F(TableExportTest, DumpShowsTheTreeIndentedWithTheRecords) {
     EXPECT_TRUE(lines.contains(QStringLiteral("    Firma"))) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
+// A fresh profile: the tool makes the database the program would make at its first start.
+TEST_F(TableExportTest, AFreshProfileGetsTheCurrentDatabaseWithEveryTable) {
+    const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
+    ASSERT_FALSE(QFileInfo::exists(folder + st::SqliteBackend::fileName()));
+    QString missing;
+    auto current = fdb::OpenCurrentDatabase(&missing);
+    ASSERT_NE(current, nullptr) << missing.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + st::SqliteBackend::fileName()));
+    for (const st::TableDef& def : dbs::Catalogue())
+        EXPECT_TRUE(current->tableExists(fdb::kCurrentAlias, def.tableName)) << def.tableName.toStdString();
+    ASSERT_TRUE(fdb::ExportRavnholtDatabase(*current, fdb::kCurrentAlias));
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+    // A second opening finds it and makes nothing new.
+    current.reset();
+    EXPECT_NE(fdb::OpenCurrentDatabase(&missing), nullptr);
+}
+
 // The current database is the embedded one in "data\ff2"; a database there that the alias
 // list does not know yet is taken into it.
 TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
     QString missing;
-    EXPECT_EQ(fdb::OpenCurrentDatabase(&missing), nullptr);
-    const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
-    EXPECT_EQ(missing, QStringLiteral("Databasen Vindral finnes ikke i ") + folder);
     makeCurrentDatabase();
     auto current = fdb::OpenCurrentDatabase(&missing);
     ASSERT_NE(current, nullptr);
@@ -380,10 +395,6 @@ TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
 // The menu and orvika-cli both run RunExport; when the file takes nothing its message says
 // why, and the file stays as it was.
 TEST_F(TableExportTest, RunExportSaysWhyTheFileTookNothing) {
-    const fdb::ExportOutcome none = fdb::RunExport(false);
-    EXPECT_FALSE(none.done);
-    EXPECT_EQ(none.message, QStringLiteral("Databasen Vindral finnes ikke i ") +
-                                ce::brattolipath(QStringLiteral("data\\ff2")));
     makeCurrentDatabase();
     const QString file = fdb::ExportFileName();
     auto existing = [&] {
