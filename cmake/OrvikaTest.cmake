@@ -24,7 +24,10 @@ function(orvika_add_gtest name)
   if(T_RESOURCE_LOCK)
     set(_lock RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
+  # NO_PRETTY_VALUES: a case is named by its suite's name generator (tests/support/casename.h)
+  # or its position, never by the bytes GoogleTest prints for a struct.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${T_LABELS}"

@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/qtui.h"
 #include "foundation/tvisprosessform.h"
+#include "support/casename.h"
 #include "support/gui/modalhelper.h"
 #include "support/tempprofile.h"
 
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, JaNeiTest,
                          ::testing::Values(JaNeiCase{true, "JaKnapp", true},
                                            JaNeiCase{true, "NeiKnapp", false},
                                            JaNeiCase{false, "JaKnapp", true},
-                                           JaNeiCase{false, "NeiKnapp", false}));
+                                           JaNeiCase{false, "NeiKnapp", false}),
+                         orvika::test::CaseName([](const JaNeiCase& c) { return QString::fromLatin1(c.defaultYes ? "Ja_first_" : "Nei_first_") + QString::fromLatin1(c.button); }));
 
 // Enter answers with the button the question gives the focus to: a delete or an emptying
 // never goes ahead on Enter alone.

@@ -1,5 +1,6 @@
 // How values read on screen: the display formats of the catalogue and currency amounts.
 
+#include "support/casename.h"
 #include "widgets/displaytext.h"
 
 #include <QDateTime>
@@ -35,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"#,##0.00", 999.999, "1" + nb + "000,00"}, FloatCase{"#.##", 0.5, ",5"},
                       FloatCase{"0", 2.5, "3"}, FloatCase{"0.##", 3.1, "3,1"},
                       FloatCase{"0.00;(0.00);'null'", -4, "(4,00)"}, FloatCase{"0.00;(0.00);'null'", 0, "null"},
-                      FloatCase{"'kr '0.00", 7, "kr 7,00"}));
+                      FloatCase{"'kr '0.00", 7, "kr 7,00"}),
+                         orvika::test::CaseName([](const FloatCase& c) { return QString::fromUtf8(c.pattern) + QLatin1Char(' ') + QString::number(c.value); }));
 
 FieldDef field(FieldType t, const char* format = "", bool money = false)
 {

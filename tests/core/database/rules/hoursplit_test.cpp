@@ -1,6 +1,7 @@
 // The split of a period into ordinary hours and overtime, as a table of periods, pauses and
 // weekdays: the documented cases, then each threshold from both sides.
 
+#include "support/casename.h"
 #include "database/rules/hoursplit.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ const Case kCases[] = {
     {"evening pause larger than 50 %", 1, "16:55", "17:05", -1.0 / 12, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Periods, HourSplitTable, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Periods, HourSplitTable, ::testing::ValuesIn(kCases),
+                         orvika::test::CaseName([](const Case& c) { return QString::fromUtf8(c.what); }));
 
 TEST(HourSplit, PauseAtNoonOnSaturdayIsTakenFromNeitherPart) {
     WorkTimeValues w = standardDay();

@@ -6,6 +6,7 @@
 #include "rulesfixture.h"
 #include "settings/settings.h"
 #include "storage/error.h"
+#include "support/casename.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -116,7 +117,8 @@ const NumberCase kNumberCases[] = {
      {{12001, true, false}, {12007, true, true}, {20001, false, true}}, "Leverandor = TRUE", 12008, 20002},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompanyNumbering, ::testing::ValuesIn(kNumberCases));
+INSTANTIATE_TEST_SUITE_P(Cases, CompanyNumbering, ::testing::ValuesIn(kNumberCases),
+                         orvika::test::CaseName([](const NumberCase& c) { return QString::fromUtf8(c.what); }));
 
 // The query against the record-by-record scan it replaces, on a mixed table with a filter.
 TEST_F(RulesTest, CompanyNumberEqualsTheRecordByRecordScan) {
@@ -488,7 +490,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DocumentLines,
                                            LineCase{"OrdreVareTable", 540, 360, 180},
                                            LineCase{"FakturaVareTable", 540, 360, 180},
                                            LineCase{"InnkjopVareTable", 600, 324, 276},
-                                           LineCase{"KalkulerVaretable", 600, 324, 276}));
+                                           LineCase{"KalkulerVaretable", 600, 324, 276}),
+                         orvika::test::CaseName([](const LineCase& c) { return QString::fromLatin1(c.lines); }));
 
 // ---- Cable rows, goods, travels ----
 
@@ -668,7 +671,8 @@ TEST_P(RoutineJobs, NextOccurrenceKeepsOffTheWeekend) {
 INSTANTIATE_TEST_SUITE_P(Intervals, RoutineJobs,
                          ::testing::Values(JobCase{QDate(2024, 3, 4), 7, QDate(2024, 3, 11)},
                                            JobCase{QDate(2024, 3, 4), 5, QDate(2024, 3, 8)},  // Saturday -> Friday
-                                           JobCase{QDate(2024, 3, 4), 6, QDate(2024, 3, 11)})); // Sunday -> Monday
+                                           JobCase{QDate(2024, 3, 4), 6, QDate(2024, 3, 11)}),
+                         orvika::test::CaseName([](const JobCase& c) { return QStringLiteral("every %1 days").arg(c.interval); })); // Sunday -> Monday
 
 TEST_F(HoursTest, ProjectViewClearsEquipment) {
     m_rules->lastValues().equipment = 4;
