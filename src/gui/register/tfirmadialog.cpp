@@ -79,8 +79,8 @@ constexpr const char* kMakerDownload = "https://www.brattoli.no/download/vindral
 constexpr int kInnerHeight = 435;
 constexpr int kButtonBarHeight = 41;
 
-// Items whose function comes with a later part of the program are shown disabled, so the
-// menu is complete and nothing pretends to work.
+// Items whose window is not in the program yet are shown disabled, so the menu is complete
+// and nothing pretends to work.
 QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key = QKeySequence()) {
     QAction* a = menu->addAction(text);
     if (!key.isEmpty())
@@ -234,7 +234,7 @@ void TFirmadialog::buildButtonBar() {
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
 
-    // Windows of later parts of the program: present, not yet working.
+    // Buttons of windows not in the program yet: present, disabled.
     auto later = [](QToolButton* b) {
         b->setEnabled(false);
         return b;

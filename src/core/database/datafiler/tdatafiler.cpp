@@ -140,7 +140,7 @@ storage::Table& TDataFiler::t(const char* component) {
 }
 
 void TDataFiler::DataFilerCreate(const QStringList& arguments) {
-    // 1-2. Who the user is.
+    // Who the user is: autologon skips the login window.
     m_workingDate = QDate::currentDate();
     const bool autologon = settings::ReadBool(QStringLiteral("autologon"));
     bool loginWindowUsed = false;
@@ -156,9 +156,9 @@ void TDataFiler::DataFilerCreate(const QStringList& arguments) {
     if (!connect(arguments, loginWindowUsed))
         return;
 
-    // 9. The engine serves the tables from the alias database, local or on the server.
+    // The engine serves the tables from the alias database, local or on the server.
     checkAlias();
-    // 10-11.
+    // The tables of the groups the settings open, and the working day the hour rules use.
     OpenAllFiles();
     readWorkTime();
 }
@@ -167,7 +167,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
     LysbakkEngine& engine = *m_engine;
     const QString protocol = ReadString(QStringLiteral("Net_Protokoll"));
 
-    // 3.
+    // Which server: the setting, or "ff_server" when it is empty.
     WriteLog(QStringLiteral("FF: Klargjør tilkobling til databaseserver"));
     QString server = ReadString(QStringLiteral("Net_Servernavn"));
     ShowProgress(QStringLiteral("Kobler til server, vent ......"));
@@ -175,7 +175,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         server = QStringLiteral("ff_server");
     WriteLog(QStringLiteral("FF: Serv=") + server);
 
-    // 4. Disconnect.
+    // A connection left from before goes first.
     try {
         ProgressPosition(10);
         ProgressText(QStringLiteral("Kobler fra ") + server);
@@ -190,7 +190,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         return false;
     }
 
-    // 5. A server on the command line wins over the setting.
+    // A server on the command line wins over the setting.
     ProgressPosition(30);
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i].contains(QLatin1Char('@'))) {
@@ -199,7 +199,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         }
     }
 
-    // 6. Connect.
+    // Connect.
     try {
         ProgressText(QStringLiteral("setter servernavn til: ") + server);
         engine.setServerName(server);
@@ -233,7 +233,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         return false;
     }
 
-    // 7. Session.
+    // The session the tables are opened in.
     try {
         ProgressText(QStringLiteral("Aktiverer sesjon på ") + engine.serverName());
         m_db = engine.openSession();
@@ -247,7 +247,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         HideProgress();
         return false;
     }
-    // 8.
+    // Connected: the table objects of the catalogue can be made.
     HideProgress();
     makeTables();
     return true;

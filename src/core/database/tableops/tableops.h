@@ -76,7 +76,7 @@ inline constexpr int kBreakKey = Qt::Key_Pause;
 // The keys of every table view. True when the key was handled.
 bool HandleTableKey(Table& table, int key, Qt::KeyboardModifiers modifiers);
 
-// Later parts add keys (the data module's Ctrl+F11, the table output keys) and hooks that
+// Other subsystems add keys (the data module's Ctrl+F11, the table output keys) and hooks that
 // run after every key, handled or not (the data module re-arms its idle timer there). A
 // key handler returns whether the key counts as handled. An added key is tried before the
 // standard ones; the id removes it again.
