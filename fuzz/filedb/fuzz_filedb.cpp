@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fdb::OpenOptions options;
     options.readOnly = mode & 1;
     options.createMode = (mode & 2) ? 1 : 0;
+    // A cache of one page goes to disk on nearly every write.
+    options.cacheBytes = (mode & 64) ? (64 << 10) : fdb::DataFile::kDefaultCacheBytes;
 
     fdb::tDataArk db;
     db.setCopyMode(mode & 4);

@@ -6,11 +6,16 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvika::core::filedb {
 
@@ -31,11 +36,46 @@ int Locked(int& fd, bool shared) {
     return kCodeSharing;
 }
 
+// Writes the pieces in order from `position` on, as few calls as the platform allows.
+bool WriteVector(int fd, std::vector<iovec>& pieces, qint64 position, int& err) {
+    size_t first = 0;
+    while (first < pieces.size()) {
+        const int n = int(std::min<size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t w = ::pwritev(fd, pieces.data() + first, n, position);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : ENOSPC;
+            return false;
+        }
+        position += w;
+        size_t left = size_t(w);
+        while (first < pieces.size() && left >= pieces[first].iov_len) {
+            left -= pieces[first].iov_len;
+            ++first;
+        }
+        if (left > 0) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+qint64 SizeOf(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
 } // namespace
 
 DataFile::~DataFile() {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        flush();
         ::close(m_fd);
+    }
 }
 
 int DataFile::open(const QString& path, bool readOnly) {
@@ -43,7 +83,9 @@ int DataFile::open(const QString& path, bool readOnly) {
     m_fd = ::open(name.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (m_fd < 0)
         return fnd::IoCodeFromErrno(errno);
-    return Locked(m_fd, readOnly);
+    const int code = Locked(m_fd, readOnly);
+    m_diskSize = m_size = SizeOf(m_fd);
+    return code;
 }
 
 int DataFile::create(const QString& path) {
@@ -51,15 +93,122 @@ int DataFile::create(const QString& path) {
     m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return fnd::IoCodeFromErrno(errno);
+    m_diskSize = m_size = 0;
     return Locked(m_fd, false);
 }
 
 int DataFile::close() {
     if (m_fd < 0)
         return 0;
+    flush();
     const int code = ::close(m_fd) == 0 ? 0 : fnd::IoCodeFromErrno(errno);
     m_fd = -1;
+    m_pages.clear();
+    m_dirtyPages = 0;
+    m_lastIndex = -1;
+    m_lastPage = nullptr;
+    m_diskSize = m_size = 0;
     return code;
+}
+
+bool DataFile::flush() {
+    if (m_fd < 0 || m_dirtyPages == 0)
+        return true;
+    const qint64 disk = m_diskSize;
+    const bool appended = m_size > disk;
+    bool rewritten = false;
+    for (const auto& [index, p] : m_pages)
+        rewritten = rewritten || (p.dirty && index * kPageSize < disk);
+    int err = 0;
+    // The new records first; the links to them only once those are on disk.
+    bool ok = !appended || writeRuns(disk, m_size, false, err);
+    if (ok && appended)
+        m_diskSize = m_size;
+    if (ok && appended && rewritten && ::fdatasync(m_fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && rewritten)
+        ok = writeRuns(0, disk, true, err);
+    if (!ok) {
+        failed(Op::Write, err ? fnd::IoCodeFromErrno(err) : kCodeWriteFault);
+        return false;
+    }
+    for (auto& [index, p] : m_pages)
+        p.dirty = false;
+    m_dirtyPages = 0;
+    if (qint64(m_pages.size()) * kPageSize > m_cacheBytes)
+        dropCleanPages();
+    return true;
+}
+
+bool DataFile::writeRuns(qint64 from, qint64 to, bool dirtyOnly, int& err) {
+    if (to <= from)
+        return true;
+    std::vector<qint64> indexes;
+    if (dirtyOnly) {
+        for (const auto& [index, p] : m_pages)
+            if (p.dirty && index * kPageSize < to && (index + 1) * kPageSize > from)
+                indexes.push_back(index);
+        std::sort(indexes.begin(), indexes.end());
+    } else {
+        for (qint64 i = from / kPageSize; i * kPageSize < to; ++i)
+            indexes.push_back(i);
+    }
+    // A page the cache never held within the appended range is a gap of zeros.
+    static const std::vector<char> zeros(size_t(kPageSize), '\0');
+    std::vector<iovec> run;
+    qint64 runStart = -1;
+    qint64 runEnd = -1;
+    for (const qint64 index : indexes) {
+        const qint64 start = std::max(from, index * kPageSize);
+        const qint64 end = std::min(to, (index + 1) * kPageSize);
+        if (start != runEnd && !run.empty()) {
+            if (!WriteVector(m_fd, run, runStart, err))
+                return false;
+            run.clear();
+        }
+        if (run.empty())
+            runStart = start;
+        const auto it = m_pages.find(index);
+        char* base = it != m_pages.end() ? it->second.bytes.get() : const_cast<char*>(zeros.data());
+        run.push_back({base + (start - index * kPageSize), size_t(end - start)});
+        runEnd = end;
+    }
+    return run.empty() || WriteVector(m_fd, run, runStart, err);
+}
+
+void DataFile::dropCleanPages() {
+    // The last pages stay: the next records go there and the latest links point there.
+    const qint64 last = m_size > 0 ? (m_size - 1) / kPageSize : 0;
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (!it->second.dirty && it->first + 1 < last)
+            it = m_pages.erase(it);
+        else
+            ++it;
+    }
+    m_lastIndex = -1;
+    m_lastPage = nullptr;
+}
+
+DataFile::Page* DataFile::page(qint64 index, int& err) {
+    if (index == m_lastIndex)
+        return m_lastPage;
+    auto it = m_pages.find(index);
+    if (it == m_pages.end()) {
+        if (qint64(m_pages.size()) * kPageSize >= 2 * m_cacheBytes)
+            dropCleanPages();
+        Page p;
+        p.bytes.reset(new char[size_t(kPageSize)]());
+        const qint64 start = index * kPageSize;
+        const qint64 onDisk = std::clamp<qint64>(m_diskSize - start, 0, kPageSize);
+        if (onDisk > 0 && direct(Op::Read, p.bytes.get(), onDisk, start, err) < onDisk)
+            return nullptr;
+        it = m_pages.emplace(index, std::move(p)).first;
+    }
+    m_lastIndex = index;
+    m_lastPage = &it->second;
+    return m_lastPage;
 }
 
 void DataFile::resetState() {
@@ -106,10 +255,55 @@ bool DataFile::seek(qint64 position) {
 }
 
 qint64 DataFile::size() const {
-    struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (m_fd < 0)
         return 0;
-    return st.st_size;
+    return caching() ? m_size : SizeOf(m_fd);
+}
+
+qint64 DataFile::direct(Op op, char* bytes, qint64 count, qint64 position, int& err) const {
+    qint64 done = 0;
+    while (done < count) {
+        const size_t left = size_t(count - done);
+        const ssize_t r = op == Op::Read ? ::pread(m_fd, bytes + done, left, position + done)
+                                         : ::pwrite(m_fd, bytes + done, left, position + done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (r == 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
+qint64 DataFile::cached(Op op, char* bytes, qint64 count, qint64 position, int& err) {
+    // A read ends at the end of the file, as it would on disk.
+    const qint64 wanted = op == Op::Read ? std::clamp<qint64>(m_size - position, 0, count) : count;
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 at = position + done;
+        const qint64 offset = at % kPageSize;
+        const qint64 n = std::min(kPageSize - offset, wanted - done);
+        Page* p = page(at / kPageSize, err);
+        if (!p)
+            break;
+        if (op == Op::Read) {
+            std::memcpy(bytes + done, p->bytes.get() + offset, size_t(n));
+        } else {
+            std::memcpy(p->bytes.get() + offset, bytes + done, size_t(n));
+            if (!p->dirty) {
+                p->dirty = true;
+                ++m_dirtyPages;
+            }
+        }
+        done += n;
+    }
+    if (op == Op::Write)
+        m_size = std::max(m_size, position + done);
+    return done;
 }
 
 qint64 DataFile::transfer(Op op, void* buffer, qint64 count) {
@@ -127,22 +321,8 @@ qint64 DataFile::transfer(Op op, void* buffer, qint64 count) {
         return 0;
     }
     auto* bytes = static_cast<char*>(buffer);
-    qint64 done = 0;
     int err = 0;
-    while (done < count) {
-        const size_t left = size_t(count - done);
-        const ssize_t r = reading ? ::pread(m_fd, bytes + done, left, m_pos + done)
-                                  : ::pwrite(m_fd, bytes + done, left, m_pos + done);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (r == 0)
-            break;
-        done += r;
-    }
+    const qint64 done = caching() ? cached(op, bytes, count, m_pos, err) : direct(op, bytes, count, m_pos, err);
     m_pos += done;
     (reading ? m_counters.bytesRead : m_counters.bytesWritten) += quint64(done);
     m_lastCount = done;
@@ -150,6 +330,8 @@ qint64 DataFile::transfer(Op op, void* buffer, qint64 count) {
         failed(op, err ? fnd::IoCodeFromErrno(err) : (reading ? kCodeReadFault : kCodeWriteFault));
     else
         m_lastError = 0;
+    if (!reading && m_dirtyPages * kPageSize > m_cacheBytes)
+        flush();
     return done;
 }
 

@@ -2,9 +2,20 @@
 // The database file as bytes: opening with its lock, positioned reads and writes through
 // one path, the counters, the result code of the latest operation and the log lines that
 // report failed transfers. Nothing here knows the records of the file.
+//
+// Reads and writes go through a write-back cache of the file's pages, because the tree
+// moves a few hundred bytes at a time and the system calls, not the disk, would set the
+// pace. The cache goes to disk at close, before a backup, on flush() and when it grows
+// past its bound, in two steps: first everything beyond the end the disk had (the records
+// appended since the last flush, in one sequential run), then, after fdatasync, the
+// records rewritten in place, which hold the links to them. A crash at any point leaves
+// no link to a record that is not on disk; it loses the records since the last flush.
+// What is on disk after a flush is byte for byte what writing straight through gives.
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
+#include <unordered_map>
 
 namespace orvika::core::filedb {
 
@@ -34,9 +45,17 @@ public:
     // a new one; the result is the code, 0 on success.
     int open(const QString& path, bool readOnly);
     int create(const QString& path);
-    // The result code of closing; 0 also when nothing was open.
+    // The result code of closing; 0 also when nothing was open. The cache goes to disk
+    // first.
     int close();
     bool isOpen() const { return m_fd >= 0; }
+
+    // The most the cache holds of changed pages before it goes to disk; 0 writes straight
+    // through without a cache. Takes effect at the next open.
+    static constexpr qint64 kDefaultCacheBytes = 32 << 20;
+    void setCacheBytes(qint64 bytes) { m_cacheBytes = bytes; }
+    // Writes what the cache holds; false when a write failed (logged and counted).
+    bool flush();
 
     // The name task lines report.
     void setName(const QString& name) { m_name = name; }
@@ -72,12 +91,32 @@ public:
 
 private:
     enum class Op { Read, Write };
+    static constexpr qint64 kPageSize = 64 << 10;
+    struct Page {
+        std::unique_ptr<char[]> bytes;
+        bool dirty = false;
+    };
+
     qint64 transfer(Op op, void* buffer, qint64 count);
     qint64 transferAt(Op op, qint64 position, void* buffer, qint64 count);
     void failed(Op op, int code);
+    // The platform's transfer of a whole range; the bytes done, `err` the errno of a failure.
+    qint64 direct(Op op, char* bytes, qint64 count, qint64 position, int& err) const;
+    qint64 cached(Op op, char* bytes, qint64 count, qint64 position, int& err);
+    Page* page(qint64 index, int& err);
+    bool writeRuns(qint64 from, qint64 to, bool dirtyOnly, int& err);
+    void dropCleanPages();
+    bool caching() const { return m_cacheBytes > 0; }
 
     int m_fd = -1;
     QString m_name;
+    qint64 m_cacheBytes = kDefaultCacheBytes;
+    std::unordered_map<qint64, Page> m_pages;
+    qint64 m_dirtyPages = 0;
+    qint64 m_diskSize = 0; // what the disk holds
+    qint64 m_size = 0;     // what reads and the end of the file see
+    qint64 m_lastIndex = -1;
+    Page* m_lastPage = nullptr;
     bool m_readOnly = false;
     qint64 m_pos = 0;
     int m_lastError = 0;

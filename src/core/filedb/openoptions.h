@@ -2,6 +2,8 @@
 // What an Open is told by its caller: the "RAVNHOLT-SERVER" settings and the two texts of
 // the initial tree that come from the settings file. The library reads no settings itself.
 
+#include "datafile.h"
+
 #include <QString>
 #include <functional>
 
@@ -17,6 +19,9 @@ struct OpenOptions {
     // The time stamped into records, in days since 30 December 1899; the current time
     // when empty.
     std::function<double()> clock;
+    // The most the file's cache holds of changed pages before they go to disk; 0 writes
+    // every change straight to the file.
+    qint64 cacheBytes = DataFile::kDefaultCacheBytes;
 };
 
 // Options for reading a file that must stay exactly as it is: read-only, nothing

@@ -57,7 +57,18 @@ void tDataArk::verbose(const QString& message) const {
 }
 
 double tDataArk::now() const {
-    return m_options.clock ? m_options.clock() : DateTimeToDays(QDateTime::currentDateTime());
+    if (m_options.clock)
+        return m_options.clock();
+    // Every record written is stamped; the local time zone is looked up once a second
+    // only, because looking it up costs more than writing a record.
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc < m_zoneFrom || utc >= m_zoneFrom + 1000) {
+        m_zoneOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+        m_zoneFrom = utc;
+    }
+    constexpr double kMsPerDay = 86400000.0;
+    constexpr double kDaysTo1970 = 25569.0; // from 30 December 1899
+    return double(utc + m_zoneOffsetMs) / kMsPerDay + kDaysTo1970;
 }
 
 qint32 tDataArk::endOfFile() {
@@ -103,6 +114,7 @@ void tDataArk::openFile(const QString& fileName, const OpenOptions& options) {
 
     m_file.resetState();
     m_file.setReadOnly(options.readOnly);
+    m_file.setCacheBytes(std::max<qint64>(0, options.cacheBytes));
     m_name = {};
     m_comment = {};
     m_stack.clear();
@@ -131,8 +143,12 @@ void tDataArk::openFile(const QString& fileName, const OpenOptions& options) {
             m_file.close();
             return;
         }
-        if (!m_file.readOnly())
+        if (!m_file.readOnly()) {
             buildInitialTree();
+            // A new file is whole on disk before the first record goes in: a crash later
+            // never leaves a root without its tree.
+            m_file.flush();
+        }
     }
     if (ScanForString(QStringLiteral("Data"), true) >= 0)
         GoRight();
@@ -196,6 +212,9 @@ bool tDataArk::createNew(const QString& fileName) {
     m_file.setReadOnly(false); // the new file is ours; only its later writes follow the setting
     const qint64 written = m_file.writeAt(0, root.bytes.data(), NodeRecord::kSize);
     m_file.setReadOnly(refused);
+    // The root is on disk before anything can link from it.
+    if (written == NodeRecord::kSize)
+        m_file.flush();
     m_file.taskLine(8, QStringLiteral("write in database"));
     if (written != NodeRecord::kSize) {
         m_openError = m_file.lastError();
@@ -287,6 +306,8 @@ void tDataArk::Close() {
     m_file.taskLine(11, QStringLiteral("closing database"));
 }
 void tDataArk::MakeBackup() {
+    // The copy is made from the disk: what the cache holds must be there first.
+    m_file.flush();
     const QByteArray source = QFile::encodeName(m_fileName);
     const QByteArray target = QFile::encodeName(m_fileName + QStringLiteral(".backup"));
     const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);

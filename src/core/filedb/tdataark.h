@@ -200,6 +200,8 @@ private:
     std::vector<qint32> m_stack;
     bool m_copyMode = false;
     bool m_following = false;
+    mutable qint64 m_zoneFrom = -1000000;
+    mutable qint64 m_zoneOffsetMs = 0;
 };
 
 // Text of the current time as the initial tree's "Created" line shows it.

@@ -5,6 +5,9 @@
 #include "filedbfixture.h"
 
 #include <QDir>
+#include <csignal>
+#include <sys/wait.h>
+#include <unordered_set>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
@@ -156,4 +159,87 @@ TEST_F(FileDbTest, DumpOfAnUnreadableFileSaysSo) {
     EXPECT_EQ(dump.error, QStringLiteral("Filen kan ikke leses: %1 (5 Ikke tilgang til fil/mappe)").arg(m_path));
     EXPECT_EQ(StateOf(m_path), before);
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// An independent look at what is on disk: every link reachable from the root leads to a
+// node record inside the file (length 256, its own position), and every name record and
+// data block a reachable node names lies inside the file. Empty when nothing is damaged.
+QStringList DamagedLinks(const FileView& f) {
+    QStringList bad;
+    std::vector<qint32> todo{0};
+    std::unordered_set<qint32> seen;
+    while (!todo.empty()) {
+        const qint32 n = todo.back();
+        todo.pop_back();
+        if (!seen.insert(n).second)
+            continue;
+        if (!f.has(n, 256) || f.i32(n) != 256 || f.i32(n + 4) != n) {
+            bad << QStringLiteral("no node record at %1").arg(n);
+            continue;
+        }
+        for (const int link : {12, 20})
+            if (f.i32(n + link) != 0)
+                todo.push_back(f.i32(n + link));
+        const qint32 name = f.i32(n + 68);
+        if (name != 0 && (!f.has(name, 264) || f.u16(name) != 264 || f.i32(name + 4) != n))
+            bad << QStringLiteral("name of %1 at %2 not there").arg(n).arg(name);
+        const qint32 data = f.i32(n + 40);
+        if (data != 0 && (!f.has(data, 16) || f.i32(data) < 16 || !f.has(data, f.i32(data))))
+            bad << QStringLiteral("data of %1 at %2 not there").arg(n).arg(data);
+    }
+    return bad;
+}
+
+} // namespace
+
+// A program killed in the middle of writing leaves a file whose links all lead to records
+// that are on disk: the records go to disk before the links that point to them. The
+// writer is killed at several sizes of the file, however far its cache had come.
+TEST_F(FileDbTest, AWriterKilledMidwayLeavesNoLinkToAMissingRecord) {
+    ce::env().verbose = false; // a log line per record would set the writer's pace
+    for (const qint64 killAt : {qint64(300) << 10, qint64(2) << 20, qint64(6) << 20}) {
+        SCOPED_TRACE(killAt);
+        QFile::remove(m_path);
+        m_options.cacheBytes = 256 << 10;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The writer: the companies and contacts of an export, as long as it lives.
+            fdb::tDataArk db;
+            db.Open(m_path, m_options);
+            db.AddNode(fdb::DirDown, QStringLiteral("Firmaer"));
+            db.setDirection(fdb::DirRight);
+            for (int i = 0; i < 200000; ++i) {
+                db.AddDataNode(QByteArray(900, 'f'));
+                db.Push();
+                db.setDirection(fdb::DirRight);
+                for (int k = 0; k < 2; ++k) {
+                    db.AddNode(k == 0 ? fdb::DirRight : fdb::DirDown, QStringLiteral("Kontakt %1").arg(k));
+                    db.setDirection(fdb::DirDown);
+                }
+                db.PopGo();
+                db.setDirection(fdb::DirDown);
+            }
+            db.Close();
+            ::_exit(0);
+        }
+        while (QFileInfo(m_path).size() < killAt) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+                FAIL() << "the writer ended before it was killed";
+            ::usleep(200);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const FileView f = view();
+        EXPECT_EQ(DamagedLinks(f), QStringList());
+        // The program's own reader shows it without a refused read.
+        const fdb::DumpResult dump = fdb::DumpTree(m_path);
+        EXPECT_EQ(dump.error, QString());
+        EXPECT_FALSE(dump.lines.isEmpty());
+    }
 }

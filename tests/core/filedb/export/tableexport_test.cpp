@@ -487,4 +487,45 @@ TEST_F(TableExportTest, ServerSettingsAreReadFromTheirSections) {
     EXPECT_EQ(set::CurrentSection(), QStringLiteral("STANDARD"));
 }
 
+// The cache changes when bytes reach the disk, never which bytes: the same register
+// exported with a small cache (which goes to disk many times on the way) and straight
+// through, with the clock held still, gives the same file, also after a repeated export
+// and with every table.
+TEST_F(TableExportTest, TheCacheWritesTheBytesThatWritingStraightThroughWrites) {
+    addCompanies();
+    {
+        auto lever = table("Lever");
+        auto kontakt = table("Kontakt");
+        st::Batch batch(*m_db, 1000);
+        for (int i = 0; i < 300; ++i) {
+            lever->append();
+            lever->field(QStringLiteral("Navn")).setAsString(QStringLiteral("Firma %1").arg(i));
+            lever->field(QStringLiteral("Nr")).setAsInteger(13000 + i);
+            lever->post();
+            kontakt->append();
+            kontakt->field(QStringLiteral("Nr")).setAsInteger(13000 + i);
+            kontakt->field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("Person %1").arg(i));
+            kontakt->post();
+        }
+        batch.commit();
+    }
+    add("Utstyr", {{{"Navn", QStringLiteral("Bor")}}, {{"Navn", QStringLiteral("Sag")}}});
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Alle tabeller" : "Orvika");
+        fdb::OpenOptions options = fdb::ServerSettings();
+        options.clock = [] { return 45000.5; };
+        QByteArray written[2];
+        for (const qint64 cache : {qint64(0), qint64(64) << 10}) {
+            options.cacheBytes = cache;
+            QFile::remove(m_file);
+            for (int run = 0; run < 2; ++run)
+                ASSERT_TRUE(all ? fdb::ExportAllTables(*m_db, kAlias, m_file, options)
+                                : fdb::ExportRavnholtDatabase(*m_db, kAlias, m_file, options));
+            written[cache != 0] = m_profile.readFile(m_file);
+        }
+        EXPECT_GT(written[0].size(), 256 << 10);
+        EXPECT_TRUE(written[0] == written[1]) << "the files differ";
+    }
+}
+
 } // namespace
