@@ -29,20 +29,6 @@ namespace {
 QString S(Table& t, const char* name) { return t.field(QString::fromLatin1(name)).asString(); }
 bool B(Table& t, const char* name) { return t.field(QString::fromLatin1(name)).asBoolean(); }
 
-// Runs a table call of an action: what the table layer throws goes to the error window.
-template <typename F>
-bool Guard(Table& t, const QString& message, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const storage::Abort&) {
-        return false;
-    } catch (const storage::Error& e) {
-        cd::ShowError(e.code(), message.isEmpty() ? e.message() : message,
-                      e.detail().isEmpty() ? t.tableName() : e.detail());
-        return false;
-    }
-}
 
 // Pages through the rows the table shows without moving its current record.
 template <typename F>
@@ -75,7 +61,7 @@ qint64 FreeNumber(Table& t, const char* kindField, qint64 start) {
 bool GiveNumber(Table& t, qint64 number, const char* kindField) {
     if (!cd::EditRecord(t))
         return false;
-    return Guard(t, QString(), [&] {
+    return cd::GuardedCall(t, QString(), [&] {
         t.field(QStringLiteral("Nr")).setAsInteger(number);
         t.field(QString::fromLatin1(kindField)).setAsBoolean(true);
     });
@@ -96,7 +82,7 @@ bool NextCustomerNumber(Table& t) {
     if (!cd::AskYesNo(QStringLiteral("Er du helt sikker på at du vil endre nummeret ?"), false))
         return false;
     qint64 number = kFirstCustomerNumber;
-    if (!Guard(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeCustomerNumber(t); }))
+    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeCustomerNumber(t); }))
         return false;
     return GiveNumber(t, number, "Kunde");
 }
@@ -105,7 +91,7 @@ bool NextSupplierNumber(Table& t) {
     if (!t.active() || t.isEmpty())
         return false;
     qint64 number = kFirstSupplierNumber;
-    if (!Guard(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeSupplierNumber(t); }))
+    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeSupplierNumber(t); }))
         return false;
     return GiveNumber(t, number, "Leverandor");
 }
@@ -209,11 +195,11 @@ void OpenCompanyFolder(Table& t) {
     if (!cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true))
         return;
     QString made;
-    if (current.isEmpty() && (!Guard(t, QString(), [&] { made = NewCompanyFolder(t); }) || made.isEmpty()))
+    if (current.isEmpty() && (!cd::GuardedCall(t, QString(), [&] { made = NewCompanyFolder(t); }) || made.isEmpty()))
         return;
     if (!cd::EditRecord(t))
         return;
-    if (current.isEmpty() && !Guard(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(made); }))
+    if (current.isEmpty() && !cd::GuardedCall(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(made); }))
         return;
     if (!cd::PostRecord(t))
         return;
@@ -232,7 +218,7 @@ void ChooseCompanyFolder(Table& t) {
     if (!t.active() || t.isEmpty() || !cd::EditRecord(t))
         return;
     const QString chosen = ce::BrowseFolder(S(t, "FirmaBane"));
-    Guard(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(chosen); });
+    cd::GuardedCall(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(chosen); });
     cd::PostRecord(t);
 }
 
@@ -264,7 +250,7 @@ bool SelectPostings(Table& postings, Table& companies) {
     if (postings.active() && !postings.filtered() && postings.isEmpty()) {
         // The table operation leaves an empty table unfiltered; the ledger of a company is
         // its own even then, so the first posting typed into it is the company's.
-        ok = Guard(postings, QStringLiteral("Ingenting å filtrere"), [&] {
+        ok = cd::GuardedCall(postings, QStringLiteral("Ingenting å filtrere"), [&] {
             postings.setFilterText(filter);
             postings.setFiltered(true);
         });
@@ -279,12 +265,12 @@ namespace {
 
 std::optional<Balance> BalanceOfCurrent(Table& companies, Table& postings) {
     std::optional<Balance> result;
-    Guard(postings, QString(), [&] {
+    cd::GuardedCall(postings, QString(), [&] {
         result = ComputeBalance(postings, B(companies, "Kunde"), B(companies, "Leverandor"));
     });
     if (!result || !cd::EditRecord(companies))
         return std::nullopt;
-    if (!Guard(companies, QString(), [&] {
+    if (!cd::GuardedCall(companies, QString(), [&] {
             companies.field(QStringLiteral("Saldo")).setAsFloat(result->balance);
             companies.field(QStringLiteral("Omsetning")).setAsFloat(result->turnover);
         }) ||
@@ -344,7 +330,7 @@ void UpdateBalanceList(Table& companies, Table& postings) {
         return;
     }
     QHash<double, TypeSums> sums;
-    if (!Guard(postings, QString(), [&] { sums = PostingSumsByCompany(postings); })) {
+    if (!cd::GuardedCall(postings, QString(), [&] { sums = PostingSumsByCompany(postings); })) {
         cd::HideProgress();
         return;
     }
@@ -352,7 +338,7 @@ void UpdateBalanceList(Table& companies, Table& postings) {
     postings.disableControls();
     if (cd::FirstRecord(companies)) {
         int n = 0;
-        Guard(companies, QString(), [&] { n = companies.recordCount(); });
+        cd::GuardedCall(companies, QString(), [&] { n = companies.recordCount(); });
         int i = 0;
         int lastPos = -1;
         // One commit for many companies: each save stays whole on its own.
@@ -371,7 +357,7 @@ void UpdateBalanceList(Table& companies, Table& postings) {
                 // A company whose figures are already right is not written again.
                 if (!SameAmount(saldo, balance) || !SameAmount(omsetning, turnover)) {
                     if (cd::EditRecord(companies)) {
-                        Guard(companies, QString(), [&] {
+                        cd::GuardedCall(companies, QString(), [&] {
                             companies.field(QStringLiteral("Saldo")).setAsFloat(balance);
                             companies.field(QStringLiteral("Omsetning")).setAsFloat(turnover);
                         });
@@ -421,9 +407,9 @@ bool RegisterPayment(Table& p) {
     const QVariant kontoUt = p.field(QStringLiteral("KONTOINN")).value();
     const QVariant faktura = p.field(QStringLiteral("FAKTURANR")).value();
     const double bank = core::settings::ReadFloat(QStringLiteral("PosteringKontoBank"));
-    if (!Guard(p, QStringLiteral("Kan ikke sette inn ny post"), [&] { p.append(); }))
+    if (!cd::GuardedCall(p, QStringLiteral("Kan ikke sette inn ny post"), [&] { p.append(); }))
         return false;
-    if (!Guard(p, QString(), [&] {
+    if (!cd::GuardedCall(p, QString(), [&] {
             p.field(QStringLiteral("NR")).setValue(nr);
             p.field(QStringLiteral("NAVN")).setValue(navn);
             p.field(QStringLiteral("POSTSUM")).setValue(sum);
@@ -455,7 +441,7 @@ QString MailToAllText(Table& t, bool* complete) {
         // The walk ends on the last company the list shows, and the list stays there.
         if (!t.isEmpty()) {
             t.disableControls();
-            Guard(t, QString(), [&] { t.last(); });
+            cd::GuardedCall(t, QString(), [&] { t.last(); });
             t.enableControls();
         }
     }

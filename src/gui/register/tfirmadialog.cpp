@@ -135,16 +135,6 @@ QString FieldText(Table* t, const char* name) {
     }
 }
 
-// Runs a table call of a user action; what the table layer throws goes to the error window.
-template <typename F>
-void Guarded(Table& t, F&& f) {
-    try {
-        f();
-    } catch (const core::storage::Abort&) {
-    } catch (const core::storage::Error& e) {
-        cd::ShowError(e.code(), e.message(), e.detail().isEmpty() ? t.tableName() : e.detail());
-    }
-}
 
 } // namespace
 
@@ -693,14 +683,10 @@ void TFirmadialog::UpdateRegisteredActions() {
 
 void TFirmadialog::RunRegistered(const foundation::ActionContribution& c, QWidget* control) {
     const foundation::ActionContext context = ActionContextFor(control);
-    try {
-        if (!foundation::IsActionEnabled(c, context))
-            return;
-        c.trigger(context);
-    } catch (const core::storage::Abort&) {
-    } catch (const core::storage::Error& e) {
-        cd::ShowError(e.code(), e.message(), e.detail());
-    }
+    cd::GuardedCall([&] {
+        if (foundation::IsActionEnabled(c, context))
+            c.trigger(context);
+    });
     UpdateRegisteredActions();
 }
 
@@ -954,7 +940,7 @@ void TFirmadialog::SpeedEditChanged(const QString& text) {
     Table* t = company();
     if (!t || !t->active())
         return;
-    Guarded(*t, [&] {
+    cd::GuardedCall(*t, [&] {
         if (!t->isEmpty())
             t->findNearest(text);
     });
@@ -963,7 +949,7 @@ void TFirmadialog::SpeedEditChanged(const QString& text) {
 void TFirmadialog::CopyAddress() {
     Table* t = company();
     if (t && t->active() && !t->isEmpty())
-        Guarded(*t, [&] { cf::ui().setClipboardText(cr::AddressText(*t)); });
+        cd::GuardedCall(*t, [&] { cf::ui().setClipboardText(cr::AddressText(*t)); });
 }
 
 void TFirmadialog::CompanyFolder() {
@@ -1009,7 +995,7 @@ void TFirmadialog::MailToAll() {
     if (!t || !t->active())
         return;
     QString text;
-    Guarded(*t, [&] { text = cr::MailToAllText(*t); });
+    cd::GuardedCall(*t, [&] { text = cr::MailToAllText(*t); });
     if (!text.isEmpty())
         cf::ui().openUrl(QUrl(text));
 }
@@ -1035,7 +1021,7 @@ void TFirmadialog::TelefaxEntered() {
     if (!t || (t->state() != Table::State::Edit && t->state() != Table::State::Insert))
         return;
     if (auto fax = cr::FaxFromTelephone(FieldText(t, "Telefon"), FieldText(t, "Telefax")))
-        Guarded(*t, [&] { t->field(QStringLiteral("Telefax")).setAsString(*fax); });
+        cd::GuardedCall(*t, [&] { t->field(QStringLiteral("Telefax")).setAsString(*fax); });
 }
 
 void TFirmadialog::PoststedEntered() {
@@ -1053,7 +1039,7 @@ void TFirmadialog::PoststedEntered() {
         return;
     }
     if (!town.isEmpty())
-        Guarded(*t, [&] { t->field(QStringLiteral("Poststed")).setAsString(town); });
+        cd::GuardedCall(*t, [&] { t->field(QStringLiteral("Poststed")).setAsString(town); });
 }
 
 void TFirmadialog::ShowLargePhone(const QString& number) {
@@ -1159,7 +1145,7 @@ void TFirmadialog::showEvent(QShowEvent* event) {
 void TFirmadialog::closeEvent(QCloseEvent* event) {
     if (Table* p = postings()) {
         if (p->active())
-            Guarded(*p, [&] { p->setFiltered(false); });
+            cd::GuardedCall(*p, [&] { p->setFiltered(false); });
     }
     if (m_tablesOpenedHere) {
         for (Table* t : {company(), contacts()})

@@ -129,7 +129,7 @@ void DataNavigator::run(Button b)
     Table* t = m_source ? m_source->table() : nullptr;
     if (!t || (beforeAction && !beforeAction(b)))
         return;
-    Guarded([&] {
+    core::database::GuardedCall([&] {
         switch (b) {
         case First: t->first(); break;
         case Prior: t->prior(); break;

@@ -182,7 +182,7 @@ bool DataTableModel::moveTo(int row)
     if (t->bookmark().rowid == id && t->state() != Table::State::Insert)
         return true;
     bool found = false;
-    if (!Guarded([&] { found = t->gotoBookmark(Bookmark{id}); }))
+    if (!core::database::GuardedCall([&] { found = t->gotoBookmark(Bookmark{id}); }))
         return false;
     if (!found)
         rebuild(); // the row went away under us (another user): show the rows as they are
@@ -288,7 +288,7 @@ bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     Table* t = table();
     const QString name = columnField(index.column()).name;
-    const bool ok = Guarded([&] {
+    const bool ok = core::database::GuardedCall([&] {
         if (t->state() == Table::State::Browse)
             t->edit();
         t->field(name).setAsString(value.toString());

@@ -7,18 +7,6 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-bool Guarded(const std::function<void()>& call)
-{
-    try {
-        call();
-        return true;
-    } catch (const Abort&) {
-        return false;
-    } catch (const Error& e) {
-        core::database::ShowError(e.code(), e.message(), e.detail());
-        return false;
-    }
-}
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
@@ -92,7 +80,7 @@ bool FieldLink::edit()
     Table* t = table();
     if (t->state() == Table::State::Edit || t->state() == Table::State::Insert)
         return true;
-    return Guarded([t] { t->edit(); });
+    return core::database::GuardedCall([t] { t->edit(); });
 }
 
 bool FieldLink::modify(const std::function<void(Field&)>& write, bool quiet)
@@ -117,7 +105,7 @@ bool FieldLink::modify(const std::function<void(Field&)>& write, bool quiet)
         } catch (const Abort&) {
         }
     } else {
-        ok = Guarded(call);
+        ok = core::database::GuardedCall(call);
     }
     m_writing = false;
     return ok;

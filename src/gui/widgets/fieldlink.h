@@ -5,6 +5,7 @@
 // nothing and it refreshes once at the end), and the step into edit state the first time
 // the user changes the value of a browsed record.
 
+#include "database/tableops/tableops.h" // GuardedCall: the controls' one error boundary
 #include "storage/datasource.h"
 #include "storage/field.h"
 #include "storage/table.h"
@@ -60,10 +61,5 @@ private:
     int m_refreshes = 0;
     QMetaObject::Connection m_c[3];
 };
-
-// Runs a table call from a user action. The event loop must never see an exception, so
-// what the table layer throws is shown in the common error window here; a record rule's
-// silent cancel returns false without a word.
-bool Guarded(const std::function<void()>& call);
 
 } // namespace orvika::gui::widgets

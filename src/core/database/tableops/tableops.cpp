@@ -466,4 +466,31 @@ void RemoveTableKeyExtension(int id) {
     extensions().hooks.erase(id);
 }
 
+namespace {
+
+bool guardedCall(const QString& tableName, const QString& message, const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (const storage::Abort&) {
+        return false;
+    } catch (const storage::Error& e) {
+        ShowError(e.code(), message.isEmpty() ? e.message() : message,
+                  e.detail().isEmpty() ? tableName : e.detail());
+        return false;
+    }
+}
+
+} // namespace
+
+bool GuardedCall(const std::function<void()>& call) { return guardedCall(QString(), QString(), call); }
+
+bool GuardedCall(Table& table, const std::function<void()>& call) {
+    return guardedCall(table.tableName(), QString(), call);
+}
+
+bool GuardedCall(Table& table, const QString& message, const std::function<void()>& call) {
+    return guardedCall(table.tableName(), message, call);
+}
+
 } // namespace orvika::core::database

@@ -23,6 +23,14 @@ using storage::Table;
 // The error window (caption "FEIL") with its menu. Logs two lines; shows and logs nothing
 // while all tables are being opened.
 void ShowError(int code, const QString& message, const QString& detail);
+
+// The one boundary of a user action's table calls (controls, actions, windows): a record
+// rule's silent cancel ends the call quietly; a storage error shows the error window and
+// ends it. The window shows the message given, else the error's own, with the error's
+// detail, else the table's name. True when the call ran through.
+bool GuardedCall(const std::function<void()>& call);
+bool GuardedCall(Table& table, const std::function<void()>& call);
+bool GuardedCall(Table& table, const QString& message, const std::function<void()>& call);
 // "Vis loggfil" of the error window's menu.
 void ShowLogFile();
 

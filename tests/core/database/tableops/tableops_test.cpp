@@ -508,3 +508,46 @@ TEST_F(TableOpsTest, ProgressGoesToTheUi) {
 }
 
 } // namespace
+
+namespace {
+
+// The one error boundary: which texts it shows for what a call throws.
+TEST_F(TableOpsTest, GuardedCallShowsTheGivenMessageAndTheTableWhenTheErrorNamesNone) {
+    struct Case {
+        const char* name;
+        bool withTable;
+        QString message;
+        std::function<void()> call;
+        bool ok;
+        QString shownMessage, shownDetail; // what the error window must show; none when empty
+    };
+    const auto fails = [](const QString& detail) {
+        return [detail] { throw s::Error(1, QStringLiteral("Lesefeil i tabellen"), detail); };
+    };
+    const std::vector<Case> cases = {
+        {"runs through", true, QString(), [] {}, true, QString(), QString()},
+        {"silent cancel", true, QStringLiteral("Kan ikke lagre"), [] { throw s::Abort(); }, false, QString(), QString()},
+        {"own texts", true, QString(), fails(QStringLiteral("Nr")), false, QStringLiteral("Lesefeil i tabellen"),
+         QStringLiteral("Nr")},
+        {"table named", true, QString(), fails(QString()), false, QStringLiteral("Lesefeil i tabellen"),
+         QStringLiteral("Lever")},
+        {"message given", true, QStringLiteral("Kan ikke gå til start av tabell"), fails(QString()), false,
+         QStringLiteral("Kan ikke gå til start av tabell"), QStringLiteral("Lever")},
+        {"no table", false, QString(), fails(QString()), false, QStringLiteral("Lesefeil i tabellen"), QString()},
+    };
+    for (const Case& c : cases) {
+        m_ui.errors.clear();
+        const bool ok = c.withTable ? (c.message.isEmpty() ? GuardedCall(*m_table, c.call)
+                                                           : GuardedCall(*m_table, c.message, c.call))
+                                    : GuardedCall(c.call);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        const QStringList shown = errorMessages();
+        m_ui.errors.clear();
+        if (!c.shownMessage.isEmpty())
+            ShowError(1, c.shownMessage, c.shownDetail);
+        EXPECT_EQ(shown, errorMessages()) << c.name;
+        EXPECT_EQ(shown.isEmpty(), c.shownMessage.isEmpty()) << c.name;
+    }
+}
+
+} // namespace
