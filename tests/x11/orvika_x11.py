@@ -285,7 +285,9 @@ def case_register(prog, acc):
     wait_for("the company list", lambda: acc.named("table", "Firmaliste"))
     prog.screenshot("01-empty")
 
-    for name in ["Bravo Bygg", "Alfa Rør", "Delta Data"]:
+    # Letters xdotool types from the keymap alone: others it maps in on the fly, which a
+    # loaded machine can lose.
+    for name in ["Bravo Bygg", "Alfa Elektro", "Delta Data"]:
         prog.key("F4")
         kind = prog.window("Registrer nytt firma")
         if prog.title(kind) != "Registrer nytt firma":
@@ -346,7 +348,7 @@ def case_register(prog, acc):
     question = prog.window("^Slett$")
     prog.key("Return")
     prog.gone("^Slett$")
-    if prog.companies() != ["Alfa Rør", "Bravo Bygg", "Delta Data AS"]:
+    if prog.companies() != ["Alfa Elektro", "Bravo Bygg", "Delta Data AS"]:
         fail("Enter in the delete question changed the companies: %r" % prog.companies())
     marked_is_current(prog, acc, "Enter in the delete question", "Delta Data AS")
     del question, rows
