@@ -1,8 +1,8 @@
 #include "commands.h"
 #include "printcommand.h"
 
-#include "environment/environment.h"
 #include "filedb/export/tableexport.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
 #include "storage/database.h"
@@ -132,17 +132,13 @@ int dbCommand(const QStringList& args) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {QStringLiteral("paths"), QStringLiteral("paths [programvalg]  viser arbeidsmappene"),
-         paths},
+        {QStringLiteral("paths"), QStringLiteral("paths [programvalg]  viser arbeidsmappene"), paths},
         {QStringLiteral("filedb-export"),
-         QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til "
-                        "Ravnholt-databasen"),
+         QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til Ravnholt-databasen"),
          filedbExport},
-        {QStringLiteral("filedb-dump"),
-         QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
+        {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
         {QStringLiteral("db"),
-         QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer "
-                        "databasen mens programmet kjører"),
+         QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer databasen mens programmet kjører"),
          dbCommand},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
     };

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstring>
@@ -25,13 +25,14 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyRetries = 5;
 
-QString sqliteText(sqlite3* db) {
+QString sqliteText(sqlite3* db)
+{
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-[[noreturn]] void fail(sqlite3* db, const QString& what) {
-    throw Error(code::General, QStringLiteral("Databasefeil"),
-                what + QStringLiteral(": ") + sqliteText(db));
+[[noreturn]] void fail(sqlite3* db, const QString& what)
+{
+    throw Error(code::General, QStringLiteral("Databasefeil"), what + QStringLiteral(": ") + sqliteText(db));
 }
 
 class SqliteStatement : public Statement {
@@ -39,33 +40,24 @@ public:
     SqliteStatement(SqliteBackend& owner, sqlite3_stmt* st) : m_owner(owner), m_st(st) {}
     ~SqliteStatement() override { sqlite3_finalize(m_st); }
 
-    void bindNull(int i) override {
-        idle();
-        sqlite3_bind_null(m_st, i);
-    }
-    void bindInt(int i, qint64 v) override {
-        idle();
-        sqlite3_bind_int64(m_st, i, v);
-    }
-    void bindDouble(int i, double v) override {
-        idle();
-        sqlite3_bind_double(m_st, i, v);
-    }
-    void bindBool(int i, bool v) override {
-        idle();
-        sqlite3_bind_int(m_st, i, v ? 1 : 0);
-    }
-    void bindText(int i, const QString& v) override {
+    void bindNull(int i) override { idle(); sqlite3_bind_null(m_st, i); }
+    void bindInt(int i, qint64 v) override { idle(); sqlite3_bind_int64(m_st, i, v); }
+    void bindDouble(int i, double v) override { idle(); sqlite3_bind_double(m_st, i, v); }
+    void bindBool(int i, bool v) override { idle(); sqlite3_bind_int(m_st, i, v ? 1 : 0); }
+    void bindText(int i, const QString& v) override
+    {
         idle();
         const QByteArray u = v.toUtf8();
         sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
-    void bindBlob(int i, const QByteArray& v) override {
+    void bindBlob(int i, const QByteArray& v) override
+    {
         idle();
         sqlite3_bind_blob(m_st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
 
-    void execute() override {
+    void execute() override
+    {
         idle();
         m_owner.countStatement();
         m_running = true;
@@ -81,13 +73,13 @@ public:
             const QString msg = sqliteText(sqlite3_db_handle(m_st));
             sqlite3_reset(m_st);
             m_running = false;
-            throw Error(code::General, QStringLiteral("Databasefeil"),
-                        msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+            throw Error(code::General, QStringLiteral("Databasefeil"), msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
         }
         m_changes = m_rc == SQLITE_DONE ? sqlite3_changes64(sqlite3_db_handle(m_st)) : 0;
     }
 
-    bool next() override {
+    bool next() override
+    {
         if (m_pending) {
             m_pending = false;
             return true;
@@ -109,17 +101,20 @@ public:
     qint64 columnInt(int c) const override { return sqlite3_column_int64(m_st, c); }
     double columnDouble(int c) const override { return sqlite3_column_double(m_st, c); }
     bool columnBool(int c) const override { return sqlite3_column_int(m_st, c) != 0; }
-    QString columnText(int c) const override {
+    QString columnText(int c) const override
+    {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
         return QString::fromUtf8(p, sqlite3_column_bytes(m_st, c));
     }
-    QByteArray columnBlob(int c) const override {
+    QByteArray columnBlob(int c) const override
+    {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(m_st, c));
         return QByteArray(p, sqlite3_column_bytes(m_st, c));
     }
 
 private:
-    void idle() {
+    void idle()
+    {
         if (m_running) {
             sqlite3_reset(m_st);
             m_running = false;
@@ -138,7 +133,8 @@ private:
 class FileLock : public TableLock {
 public:
     explicit FileLock(int fd) : m_fd(fd) {}
-    ~FileLock() override {
+    ~FileLock() override
+    {
         flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }
@@ -149,26 +145,25 @@ private:
 
 } // namespace
 
-void registerNorwegianCollation(sqlite3* db) {
+void registerNorwegianCollation(sqlite3* db)
+{
     const char* icuError = "";
     void* coll = collation::openNorwegian(&icuError);
     if (!coll)
-        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"),
-                    QString::fromUtf8(icuError));
-    if (sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, coll,
-                                    collation::compareNorwegian,
+        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"), QString::fromUtf8(icuError));
+    if (sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, coll, collation::compareNorwegian,
                                     collation::closeNorwegian) != SQLITE_OK) {
         collation::closeNorwegian(coll);
         fail(db, QStringLiteral("Sortering"));
     }
 }
 
-SqliteBackend::SqliteBackend(const QString& configFolder) {
+SqliteBackend::SqliteBackend(const QString& configFolder)
+{
     QDir().mkpath(configFolder);
     m_configFile = QDir(configFolder).filePath(QStringLiteral("storage.ini"));
     readConfig();
-    if (sqlite3_open_v2(":memory:", &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString msg = m_db ? sqliteText(m_db) : QString();
         sqlite3_close(m_db);
@@ -180,12 +175,14 @@ SqliteBackend::SqliteBackend(const QString& configFolder) {
     registerNorwegianCollation(m_db);
 }
 
-SqliteBackend::~SqliteBackend() {
+SqliteBackend::~SqliteBackend()
+{
     dropCached();
     sqlite3_close_v2(m_db);
 }
 
-void SqliteBackend::readConfig() {
+void SqliteBackend::readConfig()
+{
     m_aliases.clear();
     QSettings ini(m_configFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Aliases"));
@@ -195,17 +192,18 @@ void SqliteBackend::readConfig() {
     }
 }
 
-std::unique_ptr<Statement> SqliteBackend::prepare(const QString& sql) {
+std::unique_ptr<Statement> SqliteBackend::prepare(const QString& sql)
+{
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st,
                            nullptr) != SQLITE_OK)
-        throw Error(code::General, QStringLiteral("Databasefeil"),
-                    sqliteText(m_db) + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        throw Error(code::General, QStringLiteral("Databasefeil"), sqliteText(m_db) + QStringLiteral(" (") + sql + QLatin1Char(')'));
     return std::make_unique<SqliteStatement>(*this, st);
 }
 
-void SqliteBackend::exec(const QString& sql) {
+void SqliteBackend::exec(const QString& sql)
+{
     countCall();
     char* err = nullptr;
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
@@ -218,39 +216,45 @@ void SqliteBackend::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : sqliteText(m_db);
         sqlite3_free(err);
-        throw Error(code::General, QStringLiteral("Databasefeil"),
-                    msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        throw Error(code::General, QStringLiteral("Databasefeil"), msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
     }
 }
 
-void SqliteBackend::begin() {
+void SqliteBackend::begin()
+{
     // IMMEDIATE takes the write lock up front, so a busy database shows here (where a retry
     // is safe) rather than half-way through the statements.
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void SqliteBackend::commit() {
+void SqliteBackend::commit()
+{
     exec(QStringLiteral("COMMIT"));
 }
 
-void SqliteBackend::rollback() {
+void SqliteBackend::rollback()
+{
     if (!sqlite3_get_autocommit(m_db))
         exec(QStringLiteral("ROLLBACK"));
 }
 
-QString SqliteBackend::placeholder(int index) const {
+QString SqliteBackend::placeholder(int index) const
+{
     return QLatin1Char('?') + QString::number(index);
 }
 
-QString SqliteBackend::aliasPath(const QString& alias) const {
+QString SqliteBackend::aliasPath(const QString& alias) const
+{
     return m_aliases.value(alias.toLower()).second;
 }
 
-QString SqliteBackend::databaseFile(const QString& alias) const {
+QString SqliteBackend::databaseFile(const QString& alias) const
+{
     return QDir(aliasPath(alias)).filePath(fileName());
 }
 
-QString SqliteBackend::ensureAttached(const QString& alias) {
+QString SqliteBackend::ensureAttached(const QString& alias)
+{
     const QString schema = alias.toLower();
     if (m_attached.contains(schema))
         return schema;
@@ -268,64 +272,61 @@ QString SqliteBackend::ensureAttached(const QString& alias) {
     return schema;
 }
 
-QString SqliteBackend::tableRef(const QString& alias, const QString& table) {
+QString SqliteBackend::tableRef(const QString& alias, const QString& table)
+{
     return quoteIdent(ensureAttached(alias)) + QLatin1Char('.') + quoteIdent(table);
 }
 
-QString SqliteBackend::rowidColumn() const {
+QString SqliteBackend::rowidColumn() const
+{
     // AUTOINCREMENT: a rowid is never reused, so a bookmark never finds another record.
     return QStringLiteral("\"_rowid\" INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 QString SqliteBackend::createIndexSql(const QString& alias, const QString& table,
-                                      const QString& indexName, const QString& columns) {
+                                      const QString& indexName, const QString& columns)
+{
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
         .arg(quoteIdent(ensureAttached(alias)), quoteIdent(indexName), quoteIdent(table), columns);
 }
 
-QString SqliteBackend::columnType(const FieldDef& f) const {
+QString SqliteBackend::columnType(const FieldDef& f) const
+{
     switch (f.type) {
-    case FieldType::String:
-        return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE norsk");
-    case FieldType::Memo:
-        return QStringLiteral("TEXT");
+    case FieldType::String: return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE norsk");
+    case FieldType::Memo: return QStringLiteral("TEXT");
     case FieldType::Integer:
     case FieldType::Smallint:
     case FieldType::Word:
     case FieldType::AutoInc:
-    case FieldType::Boolean:
-        return QStringLiteral("INTEGER");
+    case FieldType::Boolean: return QStringLiteral("INTEGER");
     case FieldType::Float:
-    case FieldType::Currency:
-        return QStringLiteral("REAL");
+    case FieldType::Currency: return QStringLiteral("REAL");
     case FieldType::Date:
     case FieldType::Time:
-    case FieldType::DateTime:
-        return QStringLiteral("TEXT");
+    case FieldType::DateTime: return QStringLiteral("TEXT");
     case FieldType::Graphic:
-    case FieldType::Blob:
-        return QStringLiteral("BLOB");
+    case FieldType::Blob: return QStringLiteral("BLOB");
     }
     return QStringLiteral("BLOB");
 }
 
-QString SqliteBackend::indexColumns(const QStringList& quotedFields) const {
+QString SqliteBackend::indexColumns(const QStringList& quotedFields) const
+{
     // The rowid is the implicit last column of every SQLite index.
     return quotedFields.join(QStringLiteral(", "));
 }
 
-void SqliteBackend::lockUntilCommit(const QString&) {
+void SqliteBackend::lockUntilCommit(const QString&)
+{
     // BEGIN IMMEDIATE already holds the database's one write lock until the commit.
 }
 
-QString SqliteBackend::orderAsc(const QString& expr) const {
-    return expr;
-}
-QString SqliteBackend::orderDesc(const QString& expr) const {
-    return expr + QStringLiteral(" DESC");
-}
+QString SqliteBackend::orderAsc(const QString& expr) const { return expr; }
+QString SqliteBackend::orderDesc(const QString& expr) const { return expr + QStringLiteral(" DESC"); }
 
-QString SqliteBackend::rowidInList(int firstIndex, int count) const {
+QString SqliteBackend::rowidInList(int firstIndex, int count) const
+{
     // Plain "?" numbers itself on from the previous parameter; long runs of "?NNN" make
     // SQLite's prepare slow.
     Q_UNUSED(firstIndex);
@@ -337,20 +338,23 @@ QString SqliteBackend::rowidInList(int firstIndex, int count) const {
 }
 
 void SqliteBackend::bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
-                                  int n) const {
+                                  int n) const
+{
     for (int i = 0; i < count; ++i) {
         // Unused places repeat the last id: the list stays a list of rowids.
         st.bindInt(firstIndex + i, ids[std::min(i, n - 1)]);
     }
 }
 
-bool SqliteBackend::aliasExists(const QString& alias) {
+bool SqliteBackend::aliasExists(const QString& alias)
+{
     if (!m_aliases.contains(alias.toLower()))
         readConfig(); // another process may have added it
     return m_aliases.contains(alias.toLower());
 }
 
-QStringList SqliteBackend::aliasNames() {
+QStringList SqliteBackend::aliasNames()
+{
     readConfig();
     QStringList names;
     for (const auto& v : std::as_const(m_aliases))
@@ -359,7 +363,8 @@ QStringList SqliteBackend::aliasNames() {
     return names;
 }
 
-void SqliteBackend::createAlias(const QString& alias, const QString& path) {
+void SqliteBackend::createAlias(const QString& alias, const QString& path)
+{
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!valid.match(alias).hasMatch())
         throw Error(code::General, QStringLiteral("Ugyldig navn på database"), alias);
@@ -374,17 +379,15 @@ void SqliteBackend::createAlias(const QString& alias, const QString& path) {
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        throw Error(code::General, QStringLiteral("Kan ikke lagre databaseoppsettet"),
-                    m_configFile);
+        throw Error(code::General, QStringLiteral("Kan ikke lagre databaseoppsettet"), m_configFile);
     readConfig();
 }
 
-bool SqliteBackend::tableExists(const QString& alias, const QString& table) {
+bool SqliteBackend::tableExists(const QString& alias, const QString& table)
+{
     const QString schema = ensureAttached(alias);
-    Statement& st =
-        cached(QStringLiteral(
-                   "SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
-                   .arg(quoteIdent(schema)));
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
+                               .arg(quoteIdent(schema)));
     st.bindText(1, table);
     st.execute();
     const bool found = st.next();
@@ -392,10 +395,10 @@ bool SqliteBackend::tableExists(const QString& alias, const QString& table) {
     return found;
 }
 
-bool SqliteBackend::indexExists(const QString& alias, const QString& table, const QString& index) {
+bool SqliteBackend::indexExists(const QString& alias, const QString& table, const QString& index)
+{
     const QString schema = ensureAttached(alias);
-    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND "
-                                          "tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
                                .arg(quoteIdent(schema)));
     st.bindText(1, table);
     st.bindText(2, index);
@@ -406,7 +409,8 @@ bool SqliteBackend::indexExists(const QString& alias, const QString& table, cons
 }
 
 std::unique_ptr<TableLock> SqliteBackend::lockTable(const QString& alias, const QString& table,
-                                                    bool exclusive) {
+                                                    bool exclusive)
+{
     if (!aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     const QString path = QDir(aliasPath(alias)).filePath(table.toLower() + QStringLiteral(".lock"));
