@@ -4,6 +4,10 @@
 #include "filedb/export/tableexport.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
+#include "settings/settings.h"
+#include "storage/database.h"
+#include "storage/error.h"
+#include "storage/filemaintenance.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,6 +72,62 @@ int filedbDump(const QStringList& args) {
     ce::FinishEnvironment();
     return dump.error.isEmpty() ? 0 : 1;
 }
+
+// "db check" runs the integrity check on every embedded database file of the alias list;
+// "db backup FIL" copies the current database while the program may be running.
+int dbCommand(const QStringList& args) {
+    QTextStream err(stderr);
+    const bool check = args.size() == 1 && args.first() == QLatin1String("check");
+    const bool backup = args.size() == 2 && args.first() == QLatin1String("backup");
+    if (!check && !backup) {
+        err << "Bruk: orvika-cli db check | db backup FIL\n";
+        return 2;
+    }
+    ce::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    int rc = 0;
+    QTextStream out(stdout);
+    if (orvika::core::settings::ReadString(QStringLiteral("Net_Protokoll")) ==
+        QLatin1String("TCP/IP")) {
+        // The server keeps its own files; its tools check and copy them.
+        err << "Databasen ligger på serveren "
+            << orvika::core::settings::ReadString(QStringLiteral("Net_Servernavn"))
+            << ". Ta sikkerhetskopi der med pg_dump, for eksempel: pg_dump -Fc -f FIL DATABASE\n";
+        ce::FinishEnvironment();
+        return 1;
+    }
+    try {
+        QString missing;
+        auto db = orvika::core::filedb::OpenCurrentDatabase(&missing);
+        if (!db) {
+            err << missing << '\n';
+            rc = 1;
+        } else if (check) {
+            for (const QString& alias : db->aliasNames()) {
+                const QString file = db->databaseFile(alias);
+                if (!QFileInfo::exists(file))
+                    continue;
+                const QStringList problems = orvika::core::storage::checkDatabaseFile(file);
+                out << alias << '\t' << file << '\t' << (problems.isEmpty() ? "ok" : "FEIL")
+                    << '\n';
+                for (const QString& p : problems)
+                    out << "  " << p << '\n';
+                if (!problems.isEmpty())
+                    rc = 1;
+            }
+        } else {
+            orvika::core::storage::backupDatabaseFile(
+                db->databaseFile(orvika::core::filedb::kCurrentAlias), args.at(1));
+            out << QFileInfo(args.at(1)).absoluteFilePath() << '\n';
+        }
+    } catch (const orvika::core::storage::Error& e) {
+        err << e.message() << ' ' << e.detail() << '\n';
+        rc = 1;
+    }
+    out.flush();
+    err.flush();
+    ce::FinishEnvironment();
+    return rc;
+}
 } // namespace
 
 const std::vector<Command>& Commands() {
@@ -77,6 +137,9 @@ const std::vector<Command>& Commands() {
          QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til Ravnholt-databasen"),
          filedbExport},
         {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
+        {QStringLiteral("db"),
+         QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer databasen mens programmet kjører"),
+         dbCommand},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
     };
     return commands;

@@ -15,9 +15,13 @@ int main(int argc, char** argv) {
     args.removeFirst();
     QTextStream err(stderr);
     if (args.isEmpty() || args.first() == QLatin1String("--help")) {
-        err << "Bruk: orvika-cli KOMMANDO [argumenter]\n";
+        // Asked for, the list goes to standard output; as a complaint, to the error stream.
+        QTextStream out(stdout);
+        QTextStream& to = args.isEmpty() ? err : out;
+        to << "Bruk: orvika-cli KOMMANDO [argumenter]\n";
+        // One line per command; a command prints its full usage when called wrongly.
         for (const auto& c : orvika::cli::Commands())
-            err << "  " << c.usage << '\n';
+            to << "  " << c.usage.section(QLatin1Char('\n'), 0, 0) << '\n';
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();

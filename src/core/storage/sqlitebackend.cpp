@@ -1,6 +1,7 @@
 #include "sqlitebackend.h"
 
 #include "error.h"
+#include "norwegiancollation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <cstring>
 
 #include <sqlite3.h>
-#include <unicode/ucol.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,25 +33,6 @@ QString sqliteText(sqlite3* db)
 [[noreturn]] void fail(sqlite3* db, const QString& what)
 {
     throw Error(code::General, QStringLiteral("Databasefeil"), what + QStringLiteral(": ") + sqliteText(db));
-}
-
-int compareNorwegian(void* arg, int la, const void* a, int lb, const void* b)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = ucol_strcollUTF8(static_cast<UCollator*>(arg),
-                                                static_cast<const char*>(a), la,
-                                                static_cast<const char*>(b), lb, &status);
-    if (U_FAILURE(status)) {
-        // Fall back to bytes so the order stays total even on broken text.
-        const int c = memcmp(a, b, static_cast<size_t>(std::min(la, lb)));
-        return c != 0 ? c : la - lb;
-    }
-    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
-}
-
-void destroyCollator(void* arg)
-{
-    ucol_close(static_cast<UCollator*>(arg));
 }
 
 class SqliteStatement : public Statement {
@@ -166,15 +147,13 @@ private:
 
 void registerNorwegianCollation(sqlite3* db)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    // Case-insensitive (secondary strength) Norwegian Bokmål: Æ Ø Å after Z. PostgreSQL gets
-    // the same ICU collator from "nb-NO-u-ks-level2".
-    UCollator* coll = ucol_open("nb_NO@colStrength=secondary", &status);
-    if (U_FAILURE(status))
-        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"), QString::fromUtf8(u_errorName(status)));
-    if (sqlite3_create_collation_v2(db, "norsk", SQLITE_UTF8, coll, compareNorwegian,
-                                    destroyCollator) != SQLITE_OK) {
-        ucol_close(coll);
+    const char* icuError = "";
+    void* coll = collation::openNorwegian(&icuError);
+    if (!coll)
+        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"), QString::fromUtf8(icuError));
+    if (sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, coll, collation::compareNorwegian,
+                                    collation::closeNorwegian) != SQLITE_OK) {
+        collation::closeNorwegian(coll);
         fail(db, QStringLiteral("Sortering"));
     }
 }
