@@ -34,8 +34,11 @@ TEST(FtpSettings, EmptyServerGetsTheSixDefaultsFromTheInstallationHost) {
     EXPECT_EQ(st::ReadString(QStringLiteral("username")), QStringLiteral("anonymous"));
     EXPECT_EQ(st::ReadInteger(QStringLiteral("port")), 21);
     EXPECT_TRUE(st::ReadRaw(QStringLiteral("folder")).has_value());
-    EXPECT_TRUE(st::ReadRaw(QStringLiteral("password")).has_value());
+    EXPECT_EQ(st::ReadSecret(QStringLiteral("password")), QString::fromLatin1(kAnonymousPassword));
     st::ResetSection();
+    // Written protected, never in clear.
+    st::FlushSettings();
+    EXPECT_FALSE(profile.readFile(f::env().settingsFilePath).contains(kAnonymousPassword));
 
     // A caller's own values replace server, user and password; empty ones fall back.
     const ServerOverride over{QStringLiteral("konfig.example.invalid"), QString(), QString()};
