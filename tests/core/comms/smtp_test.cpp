@@ -83,7 +83,9 @@ TEST_F(SmtpTest, MessagesArriveWithTheirHeadersAndNorwegianLetters) {
     const struct {
         const char* name;
         OutgoingMail mail;
-        QString subject, to, cc, body, attachmentName;
+        QString subject, to, cc;
+        QString body; // text parts travel with CR LF
+        QString attachmentName;
     } cases[] = {
         {"letters, two recipients, attachment",
          {QStringLiteral("Kari Nordmann <kari@orvika.test>"),
@@ -94,7 +96,7 @@ TEST_F(SmtpTest, MessagesArriveWithTheirHeadersAndNorwegianLetters) {
          QStringLiteral("Tilbud på båtplass – æøå ÆØÅ ") + token,
          QStringLiteral("\"Fjord Båt, AS\" <post@fjord.test>, ola@fjord.test"),
          QStringLiteral("Øystein Å <oy@fjord.test>"),
-         QStringLiteral("Hei!\nLinje to med æøå.\n"),
+         QStringLiteral("Hei!\r\nLinje to med æøå.\r\n"),
          QStringLiteral("prisliste æøå.txt")},
         {"a line break in the subject starts no header",
          {QStringLiteral("kari@orvika.test"), QStringLiteral("ola@fjord.test"), QString(),
@@ -103,7 +105,7 @@ TEST_F(SmtpTest, MessagesArriveWithTheirHeadersAndNorwegianLetters) {
          QStringLiteral("Hei ") + token + QStringLiteral(" Bcc: evil@evil.test"),
          QStringLiteral("ola@fjord.test"),
          QString(),
-         QStringLiteral("Tekst\n"),
+         QStringLiteral("Tekst"),
          QString()},
     };
     for (const auto& c : cases) {
