@@ -107,7 +107,7 @@ int settingsTransfer(const QStringList& args) {
         } else
             envArgs << a;
     }
-    f::InitEnvironment(envArgs, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    ce::InitEnvironment(envArgs, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     namespace cs = orvika::core::settings;
     namespace cc = orvika::core::comms;
     cc::ConfigTransferOptions options;
@@ -141,7 +141,7 @@ int settingsTransfer(const QStringList& args) {
         code = report.ok() ? 0 : 1;
     }
     err.flush();
-    f::FinishEnvironment();
+    ce::FinishEnvironment();
     return code;
 }
 } // namespace

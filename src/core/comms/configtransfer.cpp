@@ -1,7 +1,7 @@
 #include "configtransfer.h"
 
 #include "database/login/configserver.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/keyring.h"
 #include "settings/settings.h"
 
@@ -9,17 +9,17 @@
 
 namespace orvika::core::comms {
 
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::settings;
 
 namespace {
 
 QString userFilePath() {
-    return f::env().etcFolder + f::CurrentUserName() + QStringLiteral(".INI");
+    return ce::env().etcFolder + ce::CurrentUserName() + QStringLiteral(".INI");
 }
 
 QString hostsSource(const QString& name) {
-    QString folder = f::HostsFolder();
+    QString folder = ce::HostsFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + name;
@@ -66,7 +66,7 @@ ConfigTransferReport SendSettingsToServer(const ConfigTransferOptions& options) 
     ConfigTransferReport report;
     s::FlushSettings();
     const auto conn = LoadConnectionValues(&options.server);
-    QStringList paths{f::env().settingsFilePath};
+    QStringList paths{ce::env().settingsFilePath};
     if (options.userFile)
         paths << userFilePath();
     if (options.hostsFiles)
@@ -80,13 +80,13 @@ ConfigTransferReport FetchSettingsFromServer(const ConfigTransferOptions& option
     ConfigTransferReport report;
     // Read while the store is still open: the transfer needs the port, folder and TLS keys.
     const auto conn = LoadConnectionValues(&options.server);
-    const QString mainFile = f::env().settingsFilePath;
+    const QString mainFile = ce::env().settingsFilePath;
     QStringList paths{mainFile};
     if (options.userFile)
         paths << userFilePath();
     if (options.hostsFiles)
-        paths << f::env().etcFolder + QStringLiteral("hosts")
-              << f::env().etcFolder + QStringLiteral("lmhosts");
+        paths << ce::env().etcFolder + QStringLiteral("hosts")
+              << ce::env().etcFolder + QStringLiteral("lmhosts");
     s::FlushSettings();
     s::Store().close();
     for (const QString& p : paths)

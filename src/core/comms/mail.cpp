@@ -1,6 +1,6 @@
 #include "mail.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
@@ -11,6 +11,7 @@
 namespace orvika::core::comms {
 
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::settings;
 
 namespace {
@@ -45,12 +46,12 @@ void splitRecipient(const QString& to, QString* name, QString* address) {
 
 MailSettings ReadMailSettings() {
     MailSettings m;
-    f::OpenUserSettings();
+    ce::OpenUserSettings();
     s::SetSection(QStringLiteral("Smtp"));
     m.mailProgram = s::ReadString(QStringLiteral("MailProgram")).left(30);
     m.externalProgram = s::ReadBool(QStringLiteral("ExternalProgram"));
     s::ResetSection();
-    f::CloseUserSettings();
+    ce::CloseUserSettings();
     return m;
 }
 

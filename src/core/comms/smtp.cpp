@@ -1,6 +1,6 @@
 #include "smtp.h"
 
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
 
@@ -16,6 +16,7 @@
 namespace orvika::core::comms {
 
 namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace s = orvika::core::settings;
 
 namespace {
@@ -25,12 +26,12 @@ constexpr long kStallSeconds = 60;
 
 struct UserSection {
     UserSection() {
-        f::OpenUserSettings();
+        ce::OpenUserSettings();
         s::SetSection(QStringLiteral("Smtp"));
     }
     ~UserSection() {
         s::ResetSection();
-        f::CloseUserSettings();
+        ce::CloseUserSettings();
     }
 };
 

@@ -4,7 +4,7 @@
 #include "comms/ftptransfer.h"
 #include "database/login/configserver.h"
 #include "database/login/login.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "ftpserver.h"
 #include "settings/settings.h"
 #include "support/tempprofile.h"
@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 using namespace orvika::core::comms;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::settings;
 namespace db = orvika::core::database;
 using orvika::test::FtpServer;
@@ -95,7 +95,7 @@ protected:
     QString remotePath(const QString& name) const {
         return m_server.root + QLatin1Char('/') + m_folder + QLatin1Char('/') + name;
     }
-    QString etc(const QString& name) const { return f::env().etcFolder + name; }
+    QString etc(const QString& name) const { return ce::env().etcFolder + name; }
     bool logHas(const QString& line) const { return m_profile.logLines().contains(line); }
 
     FtpServer m_server;
@@ -189,7 +189,7 @@ TEST_P(FtpTest, PasswordIsInNoLogLine) {
 }
 
 TEST_P(FtpTest, LoginFetchesTheSettingsFilesThroughTheTransfer) {
-    f::SetUserName(QStringLiteral("OLA"));
+    ce::SetUserName(QStringLiteral("OLA"));
     writeFile(remotePath(QStringLiteral("BRATTOLI.INI")),
               "[STANDARD]\r\nNet_Servernavn=fra_server@127.0.0.1\r\n");
     writeFile(remotePath(QStringLiteral("OLA.INI")), "[STANDARD]\r\nNet_Alias=Ola\r\n");
@@ -209,7 +209,7 @@ TEST_P(FtpTest, LoginFetchesTheSettingsFilesThroughTheTransfer) {
 }
 
 TEST_P(FtpTest, SendThenFetchTheSettingsFiles) {
-    f::SetUserName(QStringLiteral("KARI"));
+    ce::SetUserName(QStringLiteral("KARI"));
     st::WriteString(QStringLiteral("Firma_Navn"), QStringLiteral("Fjordbåt AS"));
     writeFile(etc(QStringLiteral("KARI.INI")), "[STANDARD]\r\nBrukernavn=KARI\r\n");
     ConfigTransferOptions options;
@@ -219,7 +219,7 @@ TEST_P(FtpTest, SendThenFetchTheSettingsFiles) {
     ConfigTransferReport sent = SendSettingsToServer(options);
     ASSERT_TRUE(sent.ok()) << sent.failureLines().join(QLatin1Char('\n')).toStdString();
     // What was set but not yet flushed went with the file.
-    const QByteArray mainBytes = readAll(f::env().settingsFilePath);
+    const QByteArray mainBytes = readAll(ce::env().settingsFilePath);
     EXPECT_TRUE(mainBytes.contains("Firma_Navn=Fjordb\xe5t AS\r\n"));
     EXPECT_EQ(readAll(remotePath(QStringLiteral("BRATTOLI.INI"))), mainBytes);
     EXPECT_EQ(readAll(remotePath(QStringLiteral("KARI.INI"))), "[STANDARD]\r\nBrukernavn=KARI\r\n");
@@ -325,7 +325,7 @@ TEST(FtpsPeer, UnverifiedServersAreRefused) {
                 .arg(c.server->port)
                 .arg(folder, c.caFile));
         profile.start();
-        const QString local = f::env().etcFolder + QStringLiteral("f.txt");
+        const QString local = ce::env().etcFolder + QStringLiteral("f.txt");
         writeFile(local, "lokal");
         const TransferResult down = FetchFile(local);
         EXPECT_EQ(down.ok(), c.ok) << down.message.toStdString();

@@ -3,7 +3,7 @@
 
 #include "comms/mail.h"
 #include "comms/sms.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvika::core::comms;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::settings;
 using orvika::test::TempProfile;
 
@@ -80,14 +80,14 @@ protected:
         m_oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_oldPath);
         m_profile.start();
-        f::SetUserName(QStringLiteral("KARI"));
+        ce::SetUserName(QStringLiteral("KARI"));
     }
     void TearDown() override {
         qputenv("PATH", m_oldPath);
         SetMailWindow({});
     }
     void useProgram(bool external, const QString& program) {
-        QFile user(f::env().etcFolder + QStringLiteral("KARI.INI"));
+        QFile user(ce::env().etcFolder + QStringLiteral("KARI.INI"));
         ASSERT_TRUE(user.open(QIODevice::WriteOnly | QIODevice::Truncate));
         user.write(QStringLiteral("[Smtp]\r\nExternalProgram=%1\r\nMailProgram=%2\r\n")
                        .arg(external ? 1 : 0)

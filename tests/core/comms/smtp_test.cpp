@@ -3,7 +3,7 @@
 // e-mail parser, an independent reader.
 
 #include "comms/smtp.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "support/tempprofile.h"
 
@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvika::core::comms;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 using orvika::test::TempProfile;
 
 namespace {

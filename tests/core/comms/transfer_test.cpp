@@ -1,7 +1,7 @@
 // The connection values and the refusals that need no server.
 
 #include "comms/ftptransfer.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "support/tempprofile.h"
 
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvika::core::comms;
-namespace f = orvika::core::foundation;
+namespace ce = orvika::core::environment;
 namespace st = orvika::core::settings;
 using orvika::test::TempProfile;
 
@@ -38,7 +38,7 @@ TEST(FtpSettings, EmptyServerGetsTheSixDefaultsFromTheInstallationHost) {
     st::ResetSection();
     // Written protected, never in clear.
     st::FlushSettings();
-    EXPECT_FALSE(profile.readFile(f::env().settingsFilePath).contains(kAnonymousPassword));
+    EXPECT_FALSE(profile.readFile(ce::env().settingsFilePath).contains(kAnonymousPassword));
 
     // A caller's own values replace server, user and password; empty ones fall back.
     const ServerOverride over{QStringLiteral("konfig.example.invalid"), QString(), QString()};
@@ -53,7 +53,7 @@ TEST(FtpSettings, NoHostAnywhereRefusesTheTransfer) {
     TempProfile profile{{}, false};
     profile.writeMainSettings(QStringLiteral("[STANDARD]\nLogToFile=1\n"));
     profile.start();
-    const QString local = f::env().etcFolder + QStringLiteral("x.INI");
+    const QString local = ce::env().etcFolder + QStringLiteral("x.INI");
     QFile file(local);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
@@ -78,7 +78,7 @@ TEST(FtpTransfer, RefusalsWithoutAServer) {
         QStringLiteral("[STANDARD]\nLogToFile=1\n[SERVER-SETTING-FTP]\nserver=127.0.0.1\nport=%1\n")
             .arg(deadPort));
     profile.start();
-    const QString local = f::env().etcFolder + QStringLiteral("y.INI");
+    const QString local = ce::env().etcFolder + QStringLiteral("y.INI");
     {
         QFile file(local);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
