@@ -2,6 +2,7 @@
 
 #include "comms/configtransfer.h"
 #include "comms/tftpform.h"
+#include "comms/tmailform.h"
 #include "database/datafiler/tdatafiler.h"
 #include "database/login/aliaschoice.h"
 #include "database/qttableopsui.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     orvika::gui::settings::InstallLoginWindow();
     // Files to and from the FTP server show their window; the login fetches through it.
     orvika::gui::comms::InstallTransferWindow();
+    orvika::gui::comms::InstallMailWindow();
     orvika::core::comms::InstallSettingsFileFetcher();
     // Ending at once (a failed connection, "Avbryt program") still saves the settings and
     // writes the exit lines; the windows are not taken down one by one.
