@@ -175,7 +175,7 @@ TOppsettDialog::TOppsettDialog(QWidget* parent) : QDialog(parent) {
     connect(bruk, &QPushButton::clicked, this, &TOppsettDialog::BrukClick);
     connect(hent, &QPushButton::clicked, this, &TOppsettDialog::HentClick);
     trackChanges();
-    resize(720, 560);
+    resize(960, 580);
 }
 
 QLineEdit* TOppsettDialog::edit(const QString& name) const {
@@ -1071,7 +1071,11 @@ bool TOppsettDialog::mayClose() {
             QStringLiteral("Arbeidstid er ikke innlagt, legge det inn nå ?"), true))
         return true;
     m_pages->setCurrentWidget(findChild<QWidget*>(QStringLiteral("ArbeidSide")));
-    edit(QStringLiteral("Arbeid_ArbeidstidStart"))->setFocus();
+    QLineEdit* start = edit(QStringLiteral("Arbeid_ArbeidstidStart"));
+    start->setFocus();
+    // Typing goes in from the first digit (a masked field keeps its cursor at the end).
+    start->setCursorPosition(0);
+    start->selectAll();
     return false;
 }
 
