@@ -52,7 +52,9 @@ TMailForm::TMailForm(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("&Til:"), m_to);
     form->addRow(QStringLiteral("&Kopi:"), m_cc);
     form->addRow(QStringLiteral("&Emne:"), m_subject);
-    form->addRow(QStringLiteral("&Vedlegg:"), attachRow);
+    auto* attachLabel = new QLabel(QStringLiteral("&Vedlegg:"), this);
+    attachLabel->setBuddy(m_attachment);
+    form->addRow(attachLabel, attachRow);
     lay->addLayout(form);
     m_body = new QPlainTextEdit(this);
     m_body->setObjectName(QStringLiteral("Tekst"));
