@@ -6,6 +6,7 @@
 #include "filedb/export/tableexport.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
