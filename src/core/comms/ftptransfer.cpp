@@ -112,6 +112,9 @@ public:
         curl_easy_setopt(m_h, CURLOPT_FTP_USE_EPSV, 1L);
         curl_easy_setopt(m_h, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         curl_easy_setopt(m_h, CURLOPT_TCP_KEEPALIVE, 1L);
+        // Large blocks: fewer calls through the progress window and the file per megabyte.
+        curl_easy_setopt(m_h, CURLOPT_BUFFERSIZE, 512L * 1024);
+        curl_easy_setopt(m_h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         if (c.tls) {
             curl_easy_setopt(m_h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             curl_easy_setopt(m_h, CURLOPT_SSL_VERIFYPEER, 1L);
