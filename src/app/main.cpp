@@ -1,5 +1,8 @@
 // Orvika: start-up order, window creation, event loop, shutdown.
 
+#include "comms/configtransfer.h"
+#include "comms/tftpform.h"
+#include "comms/tmailform.h"
 #include "database/datafiler/tdatafiler.h"
 #include "database/login/aliaschoice.h"
 #include "database/qttableopsui.h"
@@ -28,6 +31,10 @@ int main(int argc, char** argv) {
     orvika::gui::database::InstallTableWindows(qtUi);
     // The data module asks who the user is through the login window.
     orvika::gui::settings::InstallLoginWindow();
+    // Files to and from the FTP server show their window; the login fetches through it.
+    orvika::gui::comms::InstallTransferWindow();
+    orvika::gui::comms::InstallMailWindow();
+    orvika::core::comms::InstallSettingsFileFetcher();
     // Ending at once (a failed connection, "Avbryt program") still saves the settings and
     // writes the exit lines; the windows are not taken down one by one.
     db::SetProgramExit([](int code) {

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "comms/commsactions.h"
 #include "database/datafiler/tdatafiler.h"
 #include "environment/environment.h"
 #include "foundation/actionregistry.h"
@@ -7,6 +8,7 @@
 #include "printing/printingactions.h"
 #include "printing/tprintform.h"
 #include "register/tfirmadialog.h"
+#include "settings/settingsactions.h"
 #include "settings/taliasdialog.h"
 
 namespace orvika::app {
@@ -57,6 +59,8 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     // One line per gui subsystem that adds actions, each from its own folder's
     // "<subsystem>/<subsystem>actions.h", e.g. gui::printing::RegisterActions(registry);
     gui::printing::RegisterActions(registry);
+    gui::comms::RegisterActions(registry);
+    gui::settings::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

@@ -1,6 +1,8 @@
 #include "commands.h"
 #include "printcommand.h"
 
+#include "comms/configtransfer.h"
+
 #include "filedb/export/tableexport.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
@@ -128,6 +130,81 @@ int dbCommand(const QStringList& args) {
     ce::FinishEnvironment();
     return rc;
 }
+
+// "Send til server" and "Hent fra server" of the settings dialog without a window: an
+// administrator sets up one machine and sends, every other machine fetches. The server,
+// user id and password are the configuration-server settings; the password may instead
+// come on standard input (never on the command line, where other users could read it).
+int settingsTransfer(const QStringList& args) {
+    QTextStream err(stderr);
+    const QString usage = QStringLiteral(
+        "Bruk: orvika-cli settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin]\n"
+        "       [--user-file|--no-user-file] [--hosts]\n");
+    if (args.isEmpty() || (args.first() != QLatin1String("send") && args.first() != QLatin1String("fetch"))) {
+        err << usage;
+        return 2;
+    }
+    const bool send = args.first() == QLatin1String("send");
+    QStringList rest = args.mid(1);
+    std::optional<QString> server, id;
+    std::optional<bool> userFile;
+    bool hosts = false, passwordStdin = false;
+    QStringList envArgs;
+    for (int i = 0; i < rest.size(); ++i) {
+        const QString& a = rest[i];
+        if ((a == QLatin1String("--server") || a == QLatin1String("--id")) && i + 1 < rest.size())
+            (a == QLatin1String("--server") ? server : id) = rest[++i];
+        else if (a == QLatin1String("--user-file"))
+            userFile = true;
+        else if (a == QLatin1String("--no-user-file"))
+            userFile = false;
+        else if (a == QLatin1String("--hosts"))
+            hosts = true;
+        else if (a == QLatin1String("--password-stdin"))
+            passwordStdin = true;
+        else if (a.startsWith(QLatin1String("--")) && a != QLatin1String("--debug")) {
+            err << usage;
+            return 2;
+        } else
+            envArgs << a;
+    }
+    ce::InitEnvironment(envArgs, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    namespace cs = orvika::core::settings;
+    namespace cc = orvika::core::comms;
+    cc::ConfigTransferOptions options;
+    options.server.server = server.value_or(cs::ReadString(QStringLiteral("ConfigServer")));
+    options.server.user = id.value_or(cs::ReadString(QStringLiteral("ConfigID")));
+    if (passwordStdin) {
+        QTextStream in(stdin);
+        options.server.password = in.readLine();
+    } else {
+        options.server.password = cs::ReadSecret(QStringLiteral("ConfigPassord"));
+    }
+    options.userFile = userFile.value_or(cs::ReadBool(QStringLiteral("ConfigBruker")));
+    options.hostsFiles = hosts;
+    int code = 0;
+    if (options.server.server.trimmed().isEmpty()) {
+        err << QStringLiteral("Ingen server for konfigurasjon er satt opp (ConfigServer eller --server).") << '\n';
+        code = 1;
+    } else {
+        const cc::ConfigTransferReport report =
+            send ? cc::SendSettingsToServer(options) : cc::FetchSettingsFromServer(options);
+        QTextStream out(stdout);
+        for (const auto& file : report.files)
+            if (file.result.ok())
+                out << (send ? QStringLiteral("Sendt: ") : QStringLiteral("Hentet: ")) << file.path << '\n';
+        for (const QString& line : report.failureLines())
+            err << QStringLiteral("FEIL: ") << line << '\n';
+        if (!send)
+            for (const auto& m : cc::MissingSecrets())
+                err << QStringLiteral("ADVARSEL: ") << m.label
+                    << QStringLiteral(" finnes ikke på denne maskinen; skriv det inn i Oppsett.") << '\n';
+        code = report.ok() ? 0 : 1;
+    }
+    err.flush();
+    ce::FinishEnvironment();
+    return code;
+}
 } // namespace
 
 const std::vector<Command>& Commands() {
@@ -141,6 +218,9 @@ const std::vector<Command>& Commands() {
          QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer databasen mens programmet kjører"),
          dbCommand},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
+        {QStringLiteral("settings"),
+         QStringLiteral("settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin] [--user-file|--no-user-file] [--hosts]  sender oppsettet til eller henter det fra serveren for konfigurasjon"),
+         settingsTransfer},
     };
     return commands;
 }

@@ -97,12 +97,17 @@ bool IsScrambledPassword(const QString& text) {
 }
 
 QString ChangeExtension(const QString& name, const QString& extension) {
-    const int dot = name.indexOf(QLatin1Char('.'));
+    // The rule works on the file name only: a dot in a folder name (".local", "v1.2") is
+    // not the start of the extension.
+    const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString folder = name.left(slash + 1);
+    const QString file = name.mid(slash + 1);
+    const qsizetype dot = file.indexOf(QLatin1Char('.'));
     if (dot < 0)
-        return name + QLatin1Char('.') + extension;
-    const QString head = name.left(dot + 1);
-    const QString tail = name.mid(dot + 1);
-    return head + tail.mid(qMin<qsizetype>(10, tail.size())) + extension;
+        return folder + file + QLatin1Char('.') + extension;
+    const QString head = file.left(dot + 1);
+    const QString tail = file.mid(dot + 1);
+    return folder + head + tail.mid(qMin<qsizetype>(10, tail.size())) + extension;
 }
 
 QString TrimRight(const QString& text) {

@@ -10,6 +10,10 @@ TEST(TextUtil, ChangeExtension) {
     struct { const char *name, *ext, *want; } cases[] = {
         {"firma.exe", "log", "firma.log"}, {"a.b.exe", "TXT", "a.TXT"},
         {"rapport", "tmp", "rapport.tmp"}, {"x.0123456789abc", "z", "x.abcz"},
+        // Dots in folder names are not the extension.
+        {"/home/kari/.local/share/Brattoli/etc/BRATTOLI.INI", "tmp",
+         "/home/kari/.local/share/Brattoli/etc/BRATTOLI.tmp"},
+        {"C:\\v1.2\\firma.exe", "old", "C:\\v1.2\\firma.old"}, {"/opt/v1.2/rapport", "tmp", "/opt/v1.2/rapport.tmp"},
     };
     for (auto& c : cases)
         EXPECT_EQ(ChangeExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)),

@@ -47,6 +47,7 @@ bool FetchSettingsFromConfigServer(const LoginFields& fields) {
         {QStringLiteral("lmhosts"), etc + QStringLiteral("lmhosts")},
     };
 
+    g_fetcher->beginFetch(login);
     settings::Store().flush();
     settings::Store().close();
     bool all = true;

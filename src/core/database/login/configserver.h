@@ -18,6 +18,9 @@ struct ConfigServerLogin {
 class SettingsFileFetcher {
 public:
     virtual ~SettingsFileFetcher();
+    // Called while the settings store is still open, before the files are fetched: the
+    // transfer reads what it needs from the settings (port, folder, TLS) here.
+    virtual void beginFetch(const ConfigServerLogin& login) {}
     // Copies the server's file `remoteName` to `localPath`; false when it could not.
     virtual bool fetchFile(const ConfigServerLogin& login, const QString& remoteName,
                            const QString& localPath) = 0;
