@@ -2,6 +2,7 @@
 
 #include "database/datafiler/tdatafiler.h"
 #include "environment/environment.h"
+#include "exchange/exchangeactions.h"
 #include "foundation/actionregistry.h"
 #include "printing/printing.h"
 #include "printing/printingactions.h"
@@ -57,6 +58,7 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     // One line per gui subsystem that adds actions, each from its own folder's
     // "<subsystem>/<subsystem>actions.h", e.g. gui::printing::RegisterActions(registry);
     gui::printing::RegisterActions(registry);
+    gui::exchange::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {
