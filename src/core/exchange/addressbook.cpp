@@ -1,9 +1,9 @@
 #include "addressbook.h"
 
 #include "database/tableops/tableops.h"
+#include "environment/environment.h"
 #include "foundation/atomicfile.h"
 #include "foundation/codec.h"
-#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
 #include "storage/error.h"
@@ -854,7 +854,8 @@ QString DefaultExportFile(AddressFormat f) {
     case AddressFormat::FaxWorks:
         return FaxWorksFileSetting();
     case AddressFormat::Squirrelmail:
-        return orvika::core::environment::brattolipath(info.folder) + orvika::core::environment::CurrentUserName() + QStringLiteral(".abook");
+        return orvika::core::environment::brattolipath(info.folder) +
+               orvika::core::environment::CurrentUserName() + QStringLiteral(".abook");
     default:
         return orvika::core::environment::brattolipath(info.folder) + info.fileName;
     }

@@ -1,14 +1,15 @@
 #include "exchangeactions.h"
 
 #include "database/datamodule/datamodule.h"
+#include "environment/environment.h"
 #include "exchange/addressbook.h"
 #include "exchange/tablexml.h"
 #include "faxworksdialog.h"
 #include "foundation/actionregistry.h"
-#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
 #include "storage/table.h"
+#include "tfirmasqlform.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,9 @@ core::storage::Table* contactsOf(const ActionContext& ctx) {
     return ctx.dataModule ? ctx.dataModule->table(QStringLiteral("KontaktTable")) : nullptr;
 }
 
-bool companiesOpen(const ActionContext& ctx) { return ctx.company && ctx.company->active(); }
+bool companiesOpen(const ActionContext& ctx) {
+    return ctx.company && ctx.company->active();
+}
 
 void runFormat(AF format, const ActionContext& ctx) {
     core::storage::Table* contacts = contactsOf(ctx);
@@ -49,8 +52,9 @@ void runFormat(AF format, const ActionContext& ctx) {
 void xmlExport(const ActionContext& ctx) {
     if (!ctx.company)
         return;
-    QString file = fnd::ui().chooseSaveFile(QString(), orvika::core::environment::brattolipath(QStringLiteral("export")),
-                                            QStringLiteral("XML filer|*.xml|Alle filer|*.*"));
+    QString file = fnd::ui().chooseSaveFile(
+        QString(), orvika::core::environment::brattolipath(QStringLiteral("export")),
+        QStringLiteral("XML filer|*.xml|Alle filer|*.*"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -108,6 +112,16 @@ void RegisterActions(foundation::ActionRegistry& registry) {
         c.trigger = [format](const ActionContext& ctx) { runFormat(format, ctx); };
         registry.add(std::move(c));
     }
+    ActionContribution mysql;
+    mysql.menuItem = QStringLiteral("Fil/Eksporter/MySQL");
+    mysql.trigger = [](const ActionContext& ctx) {
+        TFirmaSQLForm* form = TFirmaSQLForm::instance(ctx.dataModule, ctx.parent);
+        form->show();
+        form->raise();
+        form->activateWindow();
+    };
+    registry.add(std::move(mysql));
+
     ActionContribution xml;
     xml.menuItem = QStringLiteral("Fil/Eksporter/XML");
     xml.enabled = companiesOpen;

@@ -3,10 +3,10 @@
 // back by parsers the project did not write (Python's ldif, vobject, csv, configparser;
 // xmllint).
 
+#include "environment/environment.h"
 #include "exchange/addressbook.h"
 #include "exchangefixture.h"
 #include "foundation/codec.h"
-#include "environment/environment.h"
 #include "settings/settings.h"
 
 #include <QDate>

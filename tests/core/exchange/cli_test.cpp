@@ -1,10 +1,10 @@
 // orvika-cli export against the register of the profile: the same bytes as the menu's run
 // for every format, the filter applied, and the errors of a missing file or format.
 
+#include "environment/environment.h"
 #include "exchange/addressbook.h"
 #include "exchange/sqlgen.h"
 #include "exchangefixture.h"
-#include "environment/environment.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -20,8 +20,10 @@ class CliExportTest : public orvika::test::exchange::ExchangeTest {
 protected:
     void SetUp() override {
         // The register where the command-line tool looks for it: "Vindral" in data\ff2.
-        m_db = st::Database::openEmbedded(orvika::core::environment::brattolipath(QStringLiteral("etc")));
-        m_db->addAlias(kAlias, orvika::core::environment::brattolipath(QStringLiteral("data\\ff2")));
+        m_db = st::Database::openEmbedded(
+            orvika::core::environment::brattolipath(QStringLiteral("etc")));
+        m_db->addAlias(kAlias,
+                       orvika::core::environment::brattolipath(QStringLiteral("data\\ff2")));
         for (const char* t : {"Lever", "Kontakt"})
             m_db->createTable(kAlias,
                               *orvika::core::database::CatalogueTable(QString::fromLatin1(t)));
