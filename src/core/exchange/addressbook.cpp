@@ -1,5 +1,6 @@
 #include "addressbook.h"
 
+#include "controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/atomicfile.h"
@@ -27,23 +28,6 @@ using fnd::CodePage;
 namespace {
 
 const QString kFaxWorksKey = QStringLiteral("OS2FaxWorksTelefonFil");
-
-class ControlsOff {
-public:
-    ControlsOff(st::Table& t, bool on) : m_table(on ? &t : nullptr) {
-        if (m_table)
-            m_table->disableControls();
-    }
-    ~ControlsOff() {
-        if (m_table)
-            m_table->enableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    st::Table* m_table;
-};
 
 // The progress window closes however the run ends.
 class Progress {
