@@ -3,6 +3,7 @@
 #include "comms/commsactions.h"
 #include "database/datafiler/tdatafiler.h"
 #include "environment/environment.h"
+#include "exchange/exchangeactions.h"
 #include "foundation/actionregistry.h"
 #include "printing/printing.h"
 #include "printing/printingactions.h"
@@ -61,6 +62,7 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     gui::printing::RegisterActions(registry);
     gui::comms::RegisterActions(registry);
     gui::settings::RegisterActions(registry);
+    gui::exchange::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

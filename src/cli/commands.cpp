@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exportcommand.h"
 #include "printcommand.h"
 
 #include "comms/configtransfer.h"
@@ -213,6 +214,9 @@ const std::vector<Command>& Commands() {
         {QStringLiteral("filedb-export"),
          QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til Ravnholt-databasen"),
          filedbExport},
+        {QStringLiteral("export"),
+         QStringLiteral("export FORMAT [--filter UTTRYKK] [-o FIL] [--table NAVN]  eksporterer firmaene (adressebøker, xml, sql)"),
+         ExportCommand},
         {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
         {QStringLiteral("db"),
          QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer databasen mens programmet kjører"),

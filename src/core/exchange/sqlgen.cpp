@@ -1,5 +1,6 @@
 #include "sqlgen.h"
 
+#include "controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
@@ -23,16 +24,6 @@ public:
     Busy& operator=(const Busy&) = delete;
 };
 
-class ControlsOff {
-public:
-    explicit ControlsOff(st::Table& t) : m_table(t) { m_table.disableControls(); }
-    ~ControlsOff() { m_table.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    st::Table& m_table;
-};
 } // namespace
 
 QString SqlIdentifier(const QString& name) {

@@ -1,5 +1,6 @@
 #include "tablexml.h"
 
+#include "controlsoff.h"
 #include "database/catalogue/displaytext.h"
 #include "database/tableops/tableops.h"
 #include "storage/error.h"
@@ -11,16 +12,6 @@ namespace orvika::core::exchange {
 namespace st = orvika::core::storage;
 
 namespace {
-class ControlsOff {
-public:
-    explicit ControlsOff(st::Table& t) : m_table(t) { m_table.disableControls(); }
-    ~ControlsOff() { m_table.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    st::Table& m_table;
-};
 
 QString fieldText(st::Field field) {
     const st::FieldDef& def = field.def();

@@ -1,7 +1,7 @@
 #include "xmlwriter.h"
 
-#include "foundation/atomicfile.h"
 #include "environment/environment.h"
+#include "foundation/atomicfile.h"
 #include "foundation/log.h"
 
 #include <QDir>

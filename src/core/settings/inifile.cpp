@@ -64,6 +64,7 @@ void IniFile::loadFromBytes(const QByteArray& bytes) {
     clear();
     const QString text = foundation::decode(bytes, CodePage::Windows1252);
     const QStringList lines = text.split(QLatin1Char('\n'));
+    m_readLf = lines.size() > 1 && !lines.first().endsWith(QLatin1Char('\r'));
     Section* cur = nullptr;
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
@@ -144,8 +145,10 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     }
     const auto it = s->index.constFind(norm(key));
     if (it != s->index.constEnd()) {
-        if (s->lines[*it].value != value) {
-            s->lines[*it].value = value;
+        Line& line = s->lines[*it];
+        if (line.value != value) {
+            line.value = value;
+            line.changed = true;
             m_changed = true;
         }
         return;
@@ -155,6 +158,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     l.key = key;
     l.value = value;
     l.isKey = true;
+    l.changed = true;
     // New keys go after the last key line, before trailing blank lines of the section.
     int pos = int(s->lines.size());
     while (pos > 0 && !s->lines[pos - 1].isKey && s->lines[pos - 1].raw.trimmed().isEmpty())
@@ -200,14 +204,15 @@ QStringList IniFile::keys(const QString& section) const {
 
 QByteArray IniFile::toBytes() const {
     QString text;
+    const QString end = m_keepLineEnds && m_readLf ? QStringLiteral("\n") : QStringLiteral("\r\n");
     for (const auto& s : m_sections) {
         if (s.hasHeader) {
             text += s.headerRaw;
-            text += QStringLiteral("\r\n");
+            text += end;
         }
         for (const auto& l : s.lines) {
-            text += l.isKey ? l.key + QLatin1Char('=') + l.value : l.raw;
-            text += QStringLiteral("\r\n");
+            text += l.isKey && l.changed ? l.key + QLatin1Char('=') + l.value : l.raw;
+            text += end;
         }
     }
     return foundation::encode(text, CodePage::Windows1252);

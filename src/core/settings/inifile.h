@@ -30,6 +30,9 @@ public:
     const QString& path() const { return m_path; }
     void setPath(const QString& p) { m_path = p; }
     bool isReadOnlyFile() const;
+    // Other programs' files: write back with the line ends the file was read with (LF or
+    // CR LF) instead of always CR LF.
+    void setKeepLineEnds(bool on) { m_keepLineEnds = on; }
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
@@ -45,6 +48,7 @@ private:
         QString key;   // empty when not a key line
         QString value;
         bool isKey = false;
+        bool changed = false; // a key line read from the file is written back as it stood
     };
     struct Section {
         QString name;
@@ -59,6 +63,8 @@ private:
 
     QString m_path;
     bool m_changed = false;
+    bool m_keepLineEnds = false;
+    bool m_readLf = false; // the file read had LF line ends
     std::vector<Section> m_sections; // a section without header holds lines before the first
     QHash<QString, int> m_index;     // upper-case section -> position
 };
