@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "printcommand.h"
+#include "servercommands.h"
 
 #include "filedb/export/tableexport.h"
 #include "environment/environment.h"
@@ -78,6 +79,7 @@ const std::vector<Command>& Commands() {
          filedbExport},
         {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
+        {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
     };
     return commands;
 }

@@ -231,7 +231,7 @@ void Table::open()
         m_lock.reset();
     };
     try {
-        if (!m_indexField.isEmpty() && !m_readOnly
+        if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
             && !b.indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
         rebuildCursor();
@@ -950,7 +950,7 @@ void Table::setIndex(const QString& fieldName)
     checkBrowseMode();
     if (name == m_indexField)
         return;
-    if (!name.isEmpty() && !m_readOnly
+    if (!name.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
         && !m_db.backend().indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, name)))
         m_db.createIndex(m_databaseName, m_def, name);
     const qint64 id = m_rowid;
