@@ -2,7 +2,7 @@
 
 #include "database/datafiler/servername.h"
 #include "database/datafiler/serversetup.h"
-#include "foundation/environment.h"
+#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/error.h"
 #include "storage/serveradmin.h"
@@ -18,7 +18,7 @@
 
 namespace orvika::cli {
 
-namespace f = orvika::core::foundation;
+namespace f = orvika::core::environment;
 namespace db = orvika::core::database;
 namespace st = orvika::core::storage;
 
