@@ -16,6 +16,12 @@ std::unique_ptr<Database> Database::openServer(const QString& conninfo, int stat
     return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo, statementTimeoutSeconds));
 }
 
+void Database::setCommitChecked(std::function<void(bool)> f)
+{
+    if (auto* pg = dynamic_cast<PostgresBackend*>(m_backend.get()))
+        pg->setCommitChecked(std::move(f));
+}
+
 void Database::requireAccess(const QString& alias)
 {
     if (dialect() != Dialect::PostgreSQL || alias.isEmpty())

@@ -7,6 +7,7 @@
 #include "schema.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace orvika::core::storage {
@@ -40,6 +41,9 @@ public:
 
     // Server: throws Error (4099) naming the user when the login may not use the alias.
     void requireAccess(const QString& alias);
+    // Server: told when a save whose answer was lost with the connection has been looked
+    // up on a new session (true: it was stored).
+    void setCommitChecked(std::function<void(bool stored)> f);
 
     QStringList aliasNames();
     bool aliasExists(const QString& alias);

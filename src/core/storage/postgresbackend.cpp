@@ -103,7 +103,9 @@ public:
         std::vector<const char*> values(m_params.size());
         for (size_t i = 0; i < m_params.size(); ++i)
             values[i] = m_params[i] ? m_params[i]->constData() : nullptr;
-        // Prepared with its first run, in the same round trip, on whatever connection is current.
+        // Prepared with its first run, in the same round trip, on whatever connection is current
+        // (a lost one is replaced first, so the check below sees the session it runs on).
+        m_owner.requireConnection();
         const bool prepare = m_generation != m_owner.generation();
         bool prepared = !prepare;
         PGresult* r = m_owner.runPrepared(m_name, m_sql, prepare, int(values.size()), values.data(), prepared);
@@ -842,6 +844,41 @@ bool PostgresBackend::indexExists(const QString& alias, const QString& table, co
     const bool found = st.next();
     st.reset();
     return found;
+}
+
+std::unique_ptr<TableLock> PostgresBackend::openTable(const QString& alias, const QString& table,
+                                                      bool exclusive)
+{
+    if (alias.isEmpty())
+        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
+    const QString key = QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
+    // Schema, table and lock in one statement: the lock is tried only for a table that is there.
+    Statement& st = cached(QStringLiteral(
+        "SELECT n.oid IS NOT NULL, c.oid IS NOT NULL, CASE WHEN c.oid IS NULL THEN NULL WHEN $4 "
+        "THEN pg_try_advisory_lock(hashtextextended($3, 0)) ELSE pg_try_advisory_lock_shared(hashtextextended($3, 0)) END "
+        "FROM (SELECT 1) AS one LEFT JOIN pg_catalog.pg_namespace n ON n.nspname = $1 "
+        "LEFT JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = $2 AND c.relkind IN ('r', 'p')"));
+    st.bindText(1, alias.toLower());
+    st.bindText(2, table);
+    st.bindText(3, key);
+    st.bindBool(4, exclusive);
+    st.execute();
+    const bool ok = st.next();
+    const bool schema = ok && st.columnBool(0);
+    const bool found = ok && st.columnBool(1);
+    const bool locked = found && !st.isNull(2) && st.columnBool(2);
+    st.reset();
+    if (!schema)
+        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
+    if (!found)
+        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
+                    table + QStringLiteral(" (Alias:") + alias + QLatin1Char(')'));
+    if (!locked)
+        throw Error(code::TableCannotOpen,
+                    exclusive ? QStringLiteral("Tabellen er i bruk og kan ikke åpnes eksklusivt")
+                              : QStringLiteral("Tabellen er åpnet eksklusivt av en annen bruker"),
+                    alias + QLatin1Char(':') + table);
+    return std::make_unique<AdvisoryLock>(*this, key, exclusive);
 }
 
 std::unique_ptr<TableLock> PostgresBackend::lockTable(const QString& alias, const QString& table,

@@ -51,6 +51,8 @@ public:
     bool indexExists(const QString& alias, const QString& table, const QString& index) override;
     std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
                                          bool exclusive) override;
+    std::unique_ptr<TableLock> openTable(const QString& alias, const QString& table,
+                                         bool exclusive) override;
     void lockUntilCommit(const QString& key) override;
 
     // The Norwegian collation: checked by every connection, made only when an alias is made.

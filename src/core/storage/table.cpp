@@ -214,13 +214,8 @@ void Table::open()
 {
     if (active())
         return;
-    if (!m_db.aliasExists(m_databaseName))
-        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), m_databaseName);
-    if (!m_db.backend().tableExists(m_databaseName, m_def.tableName)) // alias checked just above
-        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
-                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QLatin1Char(')'));
     Backend& b = m_db.backend();
-    m_lock = b.lockTable(m_databaseName, m_def.tableName, m_exclusive);
+    m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive);
     m_state = State::Browse;
     auto undo = [this] {
         m_state = State::Inactive;

@@ -240,6 +240,13 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         m_db = engine.openSession();
         // A login that may not use the database at all cannot work: say so now, not per table.
         m_db->requireAccess(settings::DefaultAlias());
+        // Told in the middle of a statement: the message waits until the operation is done.
+        m_db->setCommitChecked([this](bool stored) {
+            const QString text = stored ? QStringLiteral("Endringen som forbindelsen mistet svaret på, ble lagret.")
+                                        : QStringLiteral("Endringen som forbindelsen mistet svaret på, ble ikke lagret.");
+            WriteLog(QStringLiteral("FF: ") + text);
+            QTimer::singleShot(0, this, [text] { ui().messageBox(QStringLiteral("Databaseserver"), text); });
+        });
         WriteLog(QStringLiteral("FF: ServerSession.Active=True"));
         ProgressPosition(100);
     } catch (const storage::Error& e) {
