@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "exportcommand.h"
 #include "printcommand.h"
+#include "servercommands.h"
 
 #include "comms/configtransfer.h"
 
@@ -225,6 +226,7 @@ const std::vector<Command>& Commands() {
         {QStringLiteral("settings"),
          QStringLiteral("settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin] [--user-file|--no-user-file] [--hosts]  sender oppsettet til eller henter det fra serveren for konfigurasjon"),
          settingsTransfer},
+        {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
     };
     return commands;
 }

@@ -93,6 +93,13 @@ void AddConnection(Builder& b) {
         d.emptyMeans = U("Vindral");
     }
     b.add("Net_Passord", K::Secret, "password remembered by the login window");
+    b.add("Net_SSLModus", K::String,
+          "encryption of the server connection, as libpq's sslmode: disable, allow, prefer, "
+          "require, verify-ca or verify-full")
+        .emptyMeans = U("prefer");
+    b.add("Net_SSLRotsertifikat", K::String,
+          "file of the root certificates a server's certificate is checked against "
+          "(verify-ca, verify-full)");
     b.add("INI_ALIAS", K::FlagText,
           "settings per database (\"Oppsett etter database\"), \"1\"/\"0\"")
         .emptyMeans = U("off");

@@ -1,5 +1,7 @@
 #include "backend.h"
 
+#include "error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -104,6 +106,16 @@ QVariant Statement::columnValue(int col, FieldType t) const
         return columnBlob(col);
     }
     return {};
+}
+
+std::unique_ptr<TableLock> Backend::openTable(const QString& alias, const QString& table, bool exclusive)
+{
+    if (alias.isEmpty() || !aliasExists(alias))
+        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
+    if (!tableExists(alias, table))
+        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
+                    table + QStringLiteral(" (Alias:") + alias + QLatin1Char(')'));
+    return lockTable(alias, table, exclusive);
 }
 
 Statement& Backend::cached(const QString& sql)

@@ -91,6 +91,10 @@ public:
     // Throws Error when another holder conflicts (never waits).
     virtual std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
                                                  bool exclusive) = 0;
+    // What opening a table checks first, in one go: the alias exists (else 4101), the table
+    // exists (else 4100), and the lock (as lockTable). A server answers it in one round trip.
+    virtual std::unique_ptr<TableLock> openTable(const QString& alias, const QString& table,
+                                                 bool exclusive);
     // Inside a transaction: waits until no other connection holds `key`, then holds it until
     // the transaction ends, so two writers that read before they write go one at a time.
     virtual void lockUntilCommit(const QString& key) = 0;

@@ -11,9 +11,32 @@ std::unique_ptr<Database> Database::openEmbedded(const QString& configFolder)
     return std::make_unique<Database>(std::make_unique<SqliteBackend>(configFolder));
 }
 
-std::unique_ptr<Database> Database::openServer(const QString& conninfo)
+std::unique_ptr<Database> Database::openServer(const QString& conninfo, int statementTimeoutSeconds)
 {
-    return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo));
+    return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo, statementTimeoutSeconds));
+}
+
+void Database::setCommitChecked(std::function<void(bool)> f)
+{
+    if (auto* pg = dynamic_cast<PostgresBackend*>(m_backend.get()))
+        pg->setCommitChecked(std::move(f));
+}
+
+void Database::requireAccess(const QString& alias)
+{
+    if (dialect() != Dialect::PostgreSQL || alias.isEmpty())
+        return;
+    auto st = m_backend->prepare(QStringLiteral(
+        "SELECT current_user, current_database(), pg_catalog.has_schema_privilege(n.oid, 'USAGE') "
+        "FROM pg_catalog.pg_namespace n WHERE n.nspname = $1"));
+    st->bindText(1, alias.toLower());
+    st->execute();
+    // A missing alias is for the alias check to tell; a present one the login may not use is
+    // a session that cannot work.
+    if (st->next() && !st->columnBool(2))
+        throw Error(4099, Reason::NoRights,
+                    QStringLiteral("Brukeren «%1» har ingen rettigheter til databasen «%2» på serveren").arg(st->columnText(0), alias),
+                    QStringLiteral("database %1").arg(st->columnText(1)));
 }
 
 Backend& raw::backend(Database& db)
@@ -49,6 +72,32 @@ bool Database::aliasExists(const QString& alias)
 void Database::addAlias(const QString& alias, const QString& path)
 {
     m_backend->createAlias(alias, path);
+    if (dialect() == Dialect::PostgreSQL)
+        createHoldTable(alias);
+}
+
+const QString& Database::holdTableName()
+{
+    static const QString name = QStringLiteral("orvika_nummerhold");
+    return name;
+}
+
+void Database::createHoldTable(const QString& alias)
+{
+    m_backend->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (serie VARCHAR(80) NOT NULL, nr BIGINT NOT NULL, "
+                                   "eier VARCHAR(120) NOT NULL, tid BIGINT NOT NULL, PRIMARY KEY (serie, nr))")
+                        .arg(m_backend->tableRef(alias, holdTableName())));
+}
+
+void Database::requireHoldTable(const QString& alias)
+{
+    if (dialect() == Dialect::SQLite) {
+        createHoldTable(alias);
+        return;
+    }
+    if (!m_backend->tableExists(alias, holdTableName()))
+        throw Error(code::TableCannotOpen, QStringLiteral("Databasen er ikke satt opp for nummerering på serveren"),
+                    alias + QStringLiteral(": kjør orvika-cli server init"));
 }
 
 QString Database::indexName(const QString& table, const QString& field)

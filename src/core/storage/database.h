@@ -7,6 +7,7 @@
 #include "schema.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace orvika::core::storage {
@@ -25,8 +26,10 @@ class Database {
 public:
     // Single user: `configFolder` (the etc folder) holds the alias list.
     static std::unique_ptr<Database> openEmbedded(const QString& configFolder);
-    // Server: a libpq conninfo ("host=... port=... user=... dbname=...").
-    static std::unique_ptr<Database> openServer(const QString& conninfo);
+    // Server: a libpq conninfo ("host=... port=... user=... dbname=..."). A statement may
+    // take `statementTimeoutSeconds` on the server; no answer a little after that is a lost
+    // server (Error 4098), never a hang.
+    static std::unique_ptr<Database> openServer(const QString& conninfo, int statementTimeoutSeconds = 60);
     explicit Database(std::unique_ptr<Backend> backend);
     ~Database();
 
@@ -35,6 +38,12 @@ public:
     qint64 statementCount() const { return m_backend->callCount(); }
     // Single user: the file that holds an alias' tables; empty on a server.
     QString databaseFile(const QString& alias) const;
+
+    // Server: throws Error (4099) naming the user when the login may not use the alias.
+    void requireAccess(const QString& alias);
+    // Server: told when a save whose answer was lost with the connection has been looked
+    // up on a new session (true: it was stored).
+    void setCommitChecked(std::function<void(bool stored)> f);
 
     QStringList aliasNames();
     bool aliasExists(const QString& alias);
@@ -51,6 +60,14 @@ public:
     // Index over several fields in this order, named after them joined by '_'.
     void createIndex(const QString& alias, const TableDef& def, const QStringList& fields);
     bool indexExists(const QString& alias, const QString& table, const QString& index);
+    // Whether selecting a missing index makes it. On a server the tables belong to the
+    // administrator: an employee's connection creates nothing and orders by the field.
+    bool mayCreateIndexes() const { return dialect() == Dialect::SQLite; }
+
+    // The table number series hold their numbers in. Made with the alias on a server (an
+    // employee only checks that it is there), on first use in the embedded files.
+    static const QString& holdTableName();
+    void requireHoldTable(const QString& alias);
     static QString indexName(const QString& table, const QString& field);
     static QString indexName(const QString& table, const QStringList& fields);
 
@@ -73,6 +90,7 @@ private:
     friend class NumberReservation;
     friend Backend& raw::backend(Database& db);
     Backend& backend() { return *m_backend; }
+    void createHoldTable(const QString& alias);
 
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;

@@ -10,4 +10,9 @@ Error::Error(int code, const QString& message, const QString& detail)
 {
 }
 
+Error::Error(int code, Reason reason, const QString& message, const QString& detail) : Error(code, message, detail)
+{
+    m_reason = reason;
+}
+
 } // namespace orvika::core::storage

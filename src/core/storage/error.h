@@ -10,6 +10,7 @@ namespace orvika::core::storage {
 
 namespace code {
 constexpr int General = 0;
+constexpr int ServerNotFound = 4098;   // "Finner ikke server": not reached, or gone
 constexpr int TableCannotOpen = 4100;  // "Kan ikke åpne tabell"
 constexpr int DatabaseMissing = 4101;  // "Databasen finnes ikke"
 constexpr int KeyViolation = 9729;
@@ -19,15 +20,27 @@ constexpr int FieldRequired = 9732;    // required field empty on post
 constexpr int RecordChanged = 8708;    // the row was changed by another user since it was read
 } // namespace code
 
+// Why a server refused or failed, where a caller acts on it (ask again, reconnect, check).
+enum class Reason {
+    Other,
+    NoRights,       // the login may not do this
+    ConnectionLost, // the server stopped answering or went away
+    CommitUnknown,  // a commit was sent and its answer lost: it may or may not be stored
+    PasswordNeeded, // the server asks for a password and none was given
+};
+
 class Error : public std::runtime_error {
 public:
     Error(int code, const QString& message, const QString& detail = QString());
+    Error(int code, Reason reason, const QString& message, const QString& detail = QString());
     int code() const { return m_code; }
+    Reason reason() const { return m_reason; }
     const QString& message() const { return m_message; }
     const QString& detail() const { return m_detail; }
 
 private:
     int m_code;
+    Reason m_reason = Reason::Other;
     QString m_message;
     QString m_detail;
 };

@@ -10,7 +10,7 @@
 
 namespace orvika::core::storage {
 
-const QString NumberReservation::kTableName = QStringLiteral("orvika_nummerhold");
+const QString NumberReservation::kTableName = storage::Database::holdTableName();
 
 namespace {
 constexpr int kAttempts = 5;
@@ -33,10 +33,7 @@ NumberReservation::~NumberReservation() {
 void NumberReservation::ensureTable(const QString& alias) {
     if (m_ready.contains(alias.toLower()))
         return;
-    auto& be = m_db.backend();
-    be.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (serie VARCHAR(80) NOT NULL, nr BIGINT NOT NULL, "
-                           "eier VARCHAR(120) NOT NULL, tid BIGINT NOT NULL, PRIMARY KEY (serie, nr))")
-                .arg(be.tableRef(alias, kTableName)));
+    m_db.requireHoldTable(alias);
     m_ready.insert(alias.toLower());
 }
 

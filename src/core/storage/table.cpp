@@ -214,13 +214,8 @@ void Table::open()
 {
     if (active())
         return;
-    if (!m_db.aliasExists(m_databaseName))
-        throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), m_databaseName);
-    if (!m_db.backend().tableExists(m_databaseName, m_def.tableName)) // alias checked just above
-        throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
-                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QLatin1Char(')'));
     Backend& b = m_db.backend();
-    m_lock = b.lockTable(m_databaseName, m_def.tableName, m_exclusive);
+    m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive);
     m_state = State::Browse;
     auto undo = [this] {
         m_state = State::Inactive;
@@ -231,7 +226,7 @@ void Table::open()
         m_lock.reset();
     };
     try {
-        if (!m_indexField.isEmpty() && !m_readOnly
+        if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
             && !b.indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
         rebuildCursor();
@@ -950,7 +945,7 @@ void Table::setIndex(const QString& fieldName)
     checkBrowseMode();
     if (name == m_indexField)
         return;
-    if (!name.isEmpty() && !m_readOnly
+    if (!name.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
         && !m_db.backend().indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, name)))
         m_db.createIndex(m_databaseName, m_def, name);
     const qint64 id = m_rowid;

@@ -469,7 +469,9 @@ TEST_P(StorageTest, NorwegianOrderCaseInsensitiveWithAeOeAaAfterZ)
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Øst"));
 }
 
-TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexCreatesIt)
+// Embedded, selecting a missing index makes it; on a server it orders by the field and creates
+// nothing (the tables are the administrator's).
+TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexOrdersByItsField)
 {
     addCompanies({QStringLiteral("Berg"), QStringLiteral("Dal"), QStringLiteral("Fjell")});
     auto t = makeTable(leverDef());
@@ -487,7 +489,7 @@ TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexCreatesIt
     const QString ix = Database::indexName(QStringLiteral("Lever"), QStringLiteral("Nr"));
     EXPECT_FALSE(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix));
     t->setIndex(QStringLiteral("NR"));
-    EXPECT_TRUE(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix));
+    EXPECT_EQ(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix), kind() == BackendKind::SQLite);
     EXPECT_EQ(t->indexName(), QStringLiteral("Nr"));
     // An index over several fields is named after them in order; a memo cannot be a key.
     const QString pair = Database::indexName(QStringLiteral("Lever"), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});

@@ -48,7 +48,7 @@ LysbakkEngine::~LysbakkEngine() = default;
 QString LysbakkEngine::serverConnInfo() const {
     // Roles are lower case on PostgreSQL, as unquoted names are; the program's user names are upper case.
     return ServerConnInfo(ParseServerName(m_serverName), m_userName.toLower(), m_password,
-                          kConnectTimeoutSeconds);
+                          kConnectTimeoutSeconds, m_tls);
 }
 
 void LysbakkEngine::setActive(bool on) {
@@ -71,7 +71,9 @@ void LysbakkEngine::setActive(bool on) {
             throw storage::Error(kServerNotFound, kNotFound, m_serverName);
         // Only whether the server answers; the login is the session's. A server that is
         // down is known within the time-out instead of hanging the start.
-        const QByteArray info = serverConnInfo().toUtf8();
+        // Unencrypted, so that a certificate the session will refuse is not taken for a server
+        // that is down; the ping sends no password.
+        const QByteArray info = (serverConnInfo() + QStringLiteral(" sslmode='disable'")).toUtf8();
         const PGPing ping = PQping(info.constData());
         if (ping != PQPING_OK)
             throw storage::Error(kServerNotFound, kNotFound,

@@ -4,6 +4,8 @@
 // "Single User" serves them from the embedded files under the etc folder, "TCP/IP" from a
 // PostgreSQL server named "name@host[:port]"; "IPX/SPX" is refused.
 
+#include "tlssettings.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -35,6 +37,8 @@ public:
     QString userName() const { return m_userName; }
     void setUserName(const QString& name) { m_userName = name; }
     void setPassword(const QString& password) { m_password = password; }
+    // Encryption of a server connection ("Net_SSLModus", "Net_SSLRotsertifikat").
+    void setTls(const TlsSettings& tls) { m_tls = tls; }
 
     bool active() const { return m_active; }
     // Throws storage::Error when the server cannot be reached (or not released).
@@ -54,6 +58,7 @@ private:
     Protocol m_protocol;
     QString m_userName;
     QString m_password;
+    TlsSettings m_tls;
 };
 
 } // namespace orvika::core::database

@@ -78,4 +78,15 @@ QString ServerConnInfo(const ServerAddress& address, const QString& user, const 
     return parts.join(QLatin1Char(' '));
 }
 
+QString ServerConnInfo(const ServerAddress& address, const QString& user, const QString& password,
+                       int timeoutSeconds, const TlsSettings& tls) {
+    QString info = ServerConnInfo(address, user, password, timeoutSeconds);
+    // libpq refuses a mode it does not know, so a mistyped setting never weakens anything.
+    if (!tls.mode.trimmed().isEmpty())
+        info += QStringLiteral(" sslmode=") + quoted(tls.mode.trimmed());
+    if (!tls.rootCertificate.trimmed().isEmpty())
+        info += QStringLiteral(" sslrootcert=") + quoted(tls.rootCertificate.trimmed());
+    return info;
+}
+
 } // namespace orvika::core::database

@@ -3,6 +3,8 @@
 // PostgreSQL client: database `name` on `host`. A name without "@" is a database on the
 // client's default host.
 
+#include "tlssettings.h"
+
 #include <QString>
 
 namespace orvika::core::database {
@@ -21,5 +23,8 @@ ServerAddress ParseServerName(const QString& server);
 // server that does not answer.
 QString ServerConnInfo(const ServerAddress& address, const QString& user, const QString& password,
                        int timeoutSeconds);
+
+QString ServerConnInfo(const ServerAddress& address, const QString& user, const QString& password,
+                       int timeoutSeconds, const TlsSettings& tls);
 
 } // namespace orvika::core::database

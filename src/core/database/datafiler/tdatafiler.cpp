@@ -220,6 +220,7 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
             environment::CloseUserSettings();
         }
         engine.setPassword(password);
+        engine.setTls({ReadString(QStringLiteral("Net_SSLModus")), ReadString(QStringLiteral("Net_SSLRotsertifikat"))});
         WriteLog(QStringLiteral("FF: LysbakkEngine.UserName=") + user);
         ProgressText(QStringLiteral("Aktiviserer database: ") + protocol);
         engine.setActive(true);
@@ -237,12 +238,23 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
     try {
         ProgressText(QStringLiteral("Aktiverer sesjon på ") + engine.serverName());
         m_db = engine.openSession();
+        // A login that may not use the database at all cannot work: say so now, not per table.
+        m_db->requireAccess(settings::DefaultAlias());
+        // Told in the middle of a statement: the message waits until the operation is done.
+        m_db->setCommitChecked([this](bool stored) {
+            const QString text = stored ? QStringLiteral("Endringen som forbindelsen mistet svaret på, ble lagret.")
+                                        : QStringLiteral("Endringen som forbindelsen mistet svaret på, ble ikke lagret.");
+            WriteLog(QStringLiteral("FF: ") + text);
+            QTimer::singleShot(0, this, [text] { ui().messageBox(QStringLiteral("Databaseserver"), text); });
+        });
         WriteLog(QStringLiteral("FF: ServerSession.Active=True"));
         ProgressPosition(100);
     } catch (const storage::Error& e) {
         m_db.reset();
         WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
-        ShowError(4099, protocol, engine.serverName());
+        // The code stays the session's; why the server refused goes into the message.
+        ShowError(4099, e.message().isEmpty() ? protocol : protocol + QStringLiteral(": ") + e.message(),
+                  engine.serverName());
         ui().requestQuit();
         HideProgress();
         return false;
@@ -291,6 +303,13 @@ void TDataFiler::checkAlias() {
             WriteLog(QStringLiteral("FF: Vindral eksisterer på server"));
             return;
         }
+    }
+    if (m_db->dialect() == storage::Dialect::PostgreSQL) {
+        // On a server the administrator makes the database (orvika-cli server init); an
+        // employee's program creates nothing there.
+        WriteLog(QStringLiteral("FF: Kan ikke opprette Alias:Vindral"));
+        WriteLog(QStringLiteral("FF: Vindral er ikke satt opp på serveren, se orvika-cli server init"));
+        return;
     }
     try {
         // A new database gets every table of the catalogue, so the first start can open them.

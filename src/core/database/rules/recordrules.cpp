@@ -164,8 +164,11 @@ void RecordRules::installRegister() {
         chain(t->afterOpen, [](Table& tt) {
             // The numbering query runs on these; creating them is a no-op once they exist,
             // and a table that may not create them is numbered all the same, more slowly.
+            // On a server they are made with the alias, never by an employee.
             try {
                 auto& db = tt.database();
+                if (!db.mayCreateIndexes())
+                    return;
                 db.createIndex(tt.databaseName(), tt.definition(), QStringLiteral("Nr"));
                 db.createIndex(tt.databaseName(), tt.definition(), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
             } catch (const storage::Error&) {

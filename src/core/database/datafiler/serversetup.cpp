@@ -1,0 +1,26 @@
+#include "serversetup.h"
+
+#include "database/catalogue/catalogue.h"
+#include "lysbakkengine.h"
+#include "servername.h"
+#include "storage/serveradmin.h"
+
+namespace orvika::core::database {
+
+void InitServerAlias(storage::ServerAdmin& admin, const QString& alias) {
+    std::vector<storage::TableDef> tables;
+    for (const storage::TableDef& def : Catalogue()) {
+        storage::TableDef d = def;
+        // The company rule finds the next free number on these.
+        if (d.tableName == u"Lever" && !d.indexes.contains(QStringLiteral("Nr")))
+            d.indexes << QStringLiteral("Nr");
+        tables.push_back(std::move(d));
+    }
+    admin.initAlias(alias, tables, {{QStringLiteral("Lever"), {QStringLiteral("Kunde"), QStringLiteral("Nr")}}});
+}
+
+QString ServerUserConnInfo(const QString& server, const QString& user, const QString& password) {
+    return ServerConnInfo(ParseServerName(server), user, password, LysbakkEngine::kConnectTimeoutSeconds);
+}
+
+} // namespace orvika::core::database
