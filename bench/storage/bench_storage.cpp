@@ -301,6 +301,46 @@ void benchSqlite(int rows)
         std::printf("# max differs: %lld vs %lld\n", qlonglong(oursMax), qlonglong(rawMax));
     report("max_nr", oursMaxMs, rawMaxMs);
 
+    // 6. single inserts, each its own transaction, written through to the disk
+    {
+        constexpr int kInserts = 300;
+        QRandomGenerator irng(7);
+        const double oursIns = timeMs([&] {
+            for (int i = 0; i < kInserts; ++i) {
+                const Company c = makeCompany(rows + i, irng);
+                t.insert();
+                t.field(QStringLiteral("Navn")).setAsString(QString::fromStdString(c.navn));
+                t.field(QStringLiteral("Nr")).setAsInteger(c.nr);
+                t.field(QStringLiteral("Saldo")).setAsFloat(c.saldo);
+                t.post();
+            }
+        });
+        auto rawInserts = [&](const char* sync) {
+            sqlite3_exec(raw, (std::string("PRAGMA synchronous=") + sync).c_str(), nullptr, nullptr, nullptr);
+            return timeMs([&] {
+                sqlite3_stmt* ins = nullptr;
+                sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Saldo\") VALUES (?1, ?2, ?3)", -1, &ins,
+                                   nullptr);
+                for (int i = 0; i < kInserts; ++i) {
+                    const Company c = makeCompany(rows + kInserts + i, irng);
+                    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                    sqlite3_bind_text(ins, 1, c.navn.c_str(), int(c.navn.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(ins, 2, c.nr);
+                    sqlite3_bind_double(ins, 3, c.saldo);
+                    sqlite3_step(ins);
+                    sqlite3_reset(ins);
+                    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                sqlite3_finalize(ins);
+            });
+        };
+        const double rawFull = rawInserts("FULL");
+        const double rawNormal = rawInserts("NORMAL");
+        report("insert_single", oursIns / kInserts, rawFull / kInserts);
+        std::printf("# insert_single raw per row: synchronous=FULL %.3f ms, NORMAL %.3f ms (FULL costs %.2fx)\n",
+                    rawFull / kInserts, rawNormal / kInserts, rawNormal > 0 ? rawFull / rawNormal : 0.0);
+    }
+
     std::printf("rss_open_table_mb %.1f\n", rssAfter - rssBefore);
     std::printf("# process rss %.1f MB; rows %d\n", rssMb(), rows);
     t.close();

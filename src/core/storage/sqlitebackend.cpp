@@ -285,10 +285,10 @@ QString SqliteBackend::ensureAttached(const QString& alias)
     auto st = prepare(QStringLiteral("ATTACH DATABASE ?1 AS ") + quoteIdent(schema));
     st->bindText(1, databaseFile(alias));
     st->execute();
-    // WAL lets readers in other processes go on while one writes; NORMAL sync keeps every
-    // committed transaction through a crash of the process.
+    // WAL lets readers in other processes go on while one writes; FULL sync writes the log
+    // through to the disk at every commit, so a save the user saw survives a power cut too.
     exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quoteIdent(schema)));
-    exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(quoteIdent(schema)));
+    exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdent(schema)));
     m_attached.insert(schema, true);
     return schema;
 }

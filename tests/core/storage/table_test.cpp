@@ -111,16 +111,29 @@ TEST_P(StorageTest, NavigatesAcrossManyChunksBothWays)
 
 TEST_P(StorageTest, StringLongerThanItsSizeIsCut)
 {
+    // Postnr is String(6). A character outside the BMP takes two units and is never split.
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("1234567890"), QStringLiteral("123456")},
+        {QStringLiteral("12345\U0001F600"), QStringLiteral("12345")},
+        {QStringLiteral("1234\U0001F600x"), QStringLiteral("1234\U0001F600")},
+        {QStringLiteral("123456\U0001F600"), QStringLiteral("123456")},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600"), QStringLiteral("\U0001F600\U0001F600\U0001F600")},
+        {QStringLiteral("12\U0001F600"), QStringLiteral("12\U0001F600")},
+    };
     auto t = makeTable(leverDef());
     t->open();
-    t->insert();
-    t->field(QStringLiteral("Postnr")).setAsString(QStringLiteral("1234567890"));
-    t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her"));
-    EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), QStringLiteral("123456"));
-    t->post();
-    t->refresh();
-    EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), QStringLiteral("123456"));
-    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Ærlig Øvre Åsen AS og mange fl"));
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in.toStdString());
+        t->insert();
+        t->field(QStringLiteral("Postnr")).setAsString(in);
+        t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her") + in);
+        EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
+        t->post();
+        t->refresh();
+        EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
+        EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Ærlig Øvre Åsen AS og mange fl"));
+        EXPECT_FALSE(t->field(QStringLiteral("Postnr")).asString().toUtf8().contains("\xef\xbf\xbd"));
+    }
 }
 
 TEST_P(StorageTest, ValuesOutsideTheirTypeAreRefused)
@@ -282,11 +295,43 @@ TEST_P(FilterTest, SelectsWhatTheExpressionSays)
         {"Postnr='12002'", {"Beta"}},
         {"Postnr=20001", {"Gamma"}},
         {"  Saldo > -5.5   AND   Saldo<0 ", {"Beta"}},
+        {"Nr<>NULL", {"Alfa", "Beta", "Gamma", "O'Neill"}},
+        {"Saldo=null AND Kunde=TRUE", {}},
+        {"Nr=12001 AND Dato<>NULL", {"Alfa"}},
         {"", {"Alfa", "Beta", "Gamma", "O'Neill"}},
     };
     for (const auto& [expr, expected] : cases) {
         SCOPED_TRACE(expr);
         EXPECT_EQ(filtered(QString::fromUtf8(expr)), expected);
+    }
+}
+
+TEST_P(FilterTest, FilterTermOfAFieldSelectsTheRowsWithItsValue)
+{
+    struct Case {
+        const char* row;
+        const char* field;
+        const char* term;
+        QStringList expected;
+    } cases[] = {
+        {"O'Neill", "Saldo", "Saldo=7.5", {"O'Neill"}},
+        {"Beta", "Saldo", "Saldo=-5", {"Beta"}},
+        {"Beta", "Nr", "Nr=12002", {"Beta"}},
+        {"Gamma", "Kunde", "Kunde=FALSE", {"Gamma", "O'Neill"}},
+        {"O'Neill", "Navn", "Navn='O'Neill'", {"O'Neill"}},
+        {"Alfa", "Dato", "Dato='01.01.2026'", {"Alfa"}},
+        {"Alfa", "Postnr", "Postnr='12001'", {"Alfa"}},
+        {"Alfa", "KontoInn", "KontoInn=NULL", {"Alfa", "Beta", "Gamma", "O'Neill"}},
+    };
+    auto t = makeTable(leverDef());
+    t->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        t->setFiltered(false);
+        ASSERT_TRUE(t->findKey(QString::fromUtf8(c.row)));
+        const QString term = t->field(QString::fromUtf8(c.field)).filterTerm();
+        EXPECT_EQ(term, QString::fromUtf8(c.term));
+        EXPECT_EQ(filtered(term), c.expected);
     }
 }
 
@@ -322,6 +367,9 @@ TEST_P(FilterTest, ExpressionsItCannotTakeAreErrorsAndLeaveTheFilterAsItWas)
         "Nr=12001x",
         "(Kunde=TRUE)",
         "Navn='Alfa'' AND Kunde=TRUE'", // the text ends before AND; the stray quote is garbage
+        "Nr=99999999999999999999",     // beyond 64 bits: an error, not 0
+        "Nr>-99999999999999999999",
+        "Nr<NULL",                      // NULL only with = and <>
     };
     auto t = makeTable(leverDef());
     t->open();
@@ -745,6 +793,26 @@ TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase)
         EXPECT_EQ(errorCode(op), code::General);
     EXPECT_EQ(m_db->statementCount(), calls);
     EXPECT_EQ(t->state(), Table::State::Browse);
+}
+
+TEST_P(StorageTest, CommitsAreWrittenThroughToTheDisk)
+{
+    auto t = makeTable(leverDef());
+    t->open(); // attaches the alias
+    auto one = [&](const QString& sql) {
+        auto st = raw::backend(*m_db).prepare(sql);
+        st->execute();
+        const QString v = st->next() ? st->columnText(0) : QString();
+        st->reset();
+        return v;
+    };
+    if (kind() == BackendKind::PostgreSQL) {
+        EXPECT_EQ(one(QStringLiteral("SHOW synchronous_commit")), QStringLiteral("on"));
+        return;
+    }
+    const QString schema = QLatin1Char('"') + m_alias.toLower() + QLatin1Char('"');
+    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)), QStringLiteral("wal"));
+    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.synchronous").arg(schema)), QStringLiteral("2")); // FULL
 }
 
 TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow)

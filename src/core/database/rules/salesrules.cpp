@@ -10,6 +10,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -164,7 +165,7 @@ void RecordRules::filterParts(Table& project) {
         return;
     try {
         parts->setFiltered(false);
-        parts->setFilterText(QStringLiteral("PROSJEKTNR=") + project.field(QStringLiteral("PROSJEKTNR")).asString());
+        parts->setFilterText(project.field(QStringLiteral("PROSJEKTNR")).filterTerm());
         parts->setFiltered(true);
     } catch (const storage::Error&) {
         if (project.state() == Table::State::Browse)
@@ -176,7 +177,7 @@ void RecordRules::filterJobs(Table& equipment) {
     if (equipment.state() == Table::State::Browse && equipment.isEmpty())
         return;
     if (Table* jobs = table("JobbTable"))
-        SetFilter(*jobs, QStringLiteral("UTSTYRNR=") + equipment.field(QStringLiteral("UTSTYRNR")).asString());
+        SetFilter(*jobs, equipment.field(QStringLiteral("UTSTYRNR")).filterTerm());
 }
 
 // ---- Sales documents ----
@@ -291,7 +292,7 @@ void RecordRules::travelBeforePost(Table& t) {
     storage::FilterComparison mine;
     mine.field = QStringLiteral("REGNR");
     mine.kind = storage::FilterComparison::Kind::Number;
-    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'g', 17);
+    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'f', QLocale::FloatingPointShortest);
     const QVariant sum = expenses->aggregate(storage::Aggregate::Sum, QStringLiteral("SUM"), storage::Rows::All, {mine});
     const double total = sum.isValid() && !sum.isNull() ? sum.toDouble() : 0;
     if (total == 0)

@@ -99,8 +99,8 @@ void RecordRules::SetNesteJObb() {
     Table* jobs = table("JobbTable");
     if (!t || !jobs || !t->active() || fld(*t, "UTFORT").asBoolean())
         return;
-    const QString equipment = fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("0") : fld(*t, "UTSTYRNR").asString();
-    SetFilter(*jobs, QStringLiteral("UTSTYRNR=") + equipment);
+    // An hours line without equipment looks for the jobs of equipment 0.
+    SetFilter(*jobs, fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("UTSTYRNR=0") : fld(*t, "UTSTYRNR").filterTerm());
     const double job = fld(*t, "JOBB").asFloat();
     SetTidUtfort();
 

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvika::core::database;
 namespace s = orvika::core::settings;
 namespace cs = orvika::core::storage;
@@ -571,6 +573,28 @@ TEST_F(RulesTest, ProjectsFilterTheirParts) {
     EXPECT_TRUE(parts.filtered());
     parts.insert();
     EXPECT_EQ(parts.field("PROSJEKTNR").asFloat(), 42);
+    parts.post();
+    // A fraction is written with a point, an empty number as NULL: both stay valid filters.
+    const std::pair<std::optional<double>, const char*> cases[] = {
+        {12.5, "PROSJEKTNR=12.5"}, {std::nullopt, "PROSJEKTNR=NULL"}, {-3, "PROSJEKTNR=-3"}};
+    for (const auto& [nr, text] : cases) {
+        SCOPED_TRACE(text);
+        project.edit();
+        if (nr)
+            project.field("PROSJEKTNR").setAsFloat(*nr);
+        else
+            project.field("PROSJEKTNR").clear();
+        project.post();
+        EXPECT_EQ(parts.filterText(), QString::fromLatin1(text));
+        EXPECT_TRUE(parts.filtered());
+        EXPECT_TRUE(parts.isEmpty());
+        if (nr) {
+            parts.insert();
+            EXPECT_EQ(parts.field("PROSJEKTNR").asFloat(), *nr);
+            parts.post();
+            EXPECT_EQ(parts.recordCount(), 1);
+        }
+    }
 }
 
 // ---- Hours ----
