@@ -161,12 +161,25 @@ Field Table::field(const QString& name)
     return Field(this, i);
 }
 
-void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
+HookList<Field>& Table::fieldHooks(const QString& fieldName)
 {
     const int i = fieldIndex(fieldName);
     if (i < 0)
         throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
-    m_fieldHooks.insert(i, std::move(hook));
+    auto& slot = m_fieldHooks[i];
+    if (!slot)
+        slot = std::make_unique<HookList<Field>>();
+    return *slot;
+}
+
+void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
+{
+    fieldHooks(fieldName) = std::move(hook);
+}
+
+HookToken Table::addOnFieldChange(const QString& fieldName, FieldHook hook)
+{
+    return fieldHooks(fieldName).add(std::move(hook));
 }
 
 void Table::setState(State s)
@@ -643,15 +656,15 @@ void Table::setRawValue(int index, QVariant v)
     m_modified = true;
     emit fieldChanged(index);
     // A handler may set other fields; one that sets its own field does not recurse.
-    const auto hook = m_fieldHooks.constFind(index);
-    if (hook != m_fieldHooks.constEnd() && m_fieldEventDepth < 8) {
+    const auto hook = m_fieldHooks.find(index);
+    if (hook != m_fieldHooks.end() && *hook->second && m_fieldEventDepth < 8) {
         static thread_local QSet<const void*> running;
         const void* key = &m_values[size_t(index)];
         if (!running.contains(key)) {
             running.insert(key);
             ++m_fieldEventDepth;
             try {
-                (*hook)(Field(this, index));
+                (*hook->second)(Field(this, index));
             } catch (...) {
                 running.remove(key);
                 --m_fieldEventDepth;

@@ -5,10 +5,12 @@
 
 #include "field.h"
 #include "filter.h"
+#include "hooks.h"
 #include "schema.h"
 
 #include <QHash>
 #include <QObject>
+#include <map>
 #include <optional>
 #include <functional>
 #include <memory>
@@ -52,6 +54,7 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Hook = std::function<void(Table&)>;
     using FieldHook = std::function<void(Field)>;
+    using Hooks = HookList<Table&>;
 
     Table(Database& db, TableDef def, QObject* parent = nullptr);
     ~Table() override;
@@ -147,16 +150,18 @@ public:
     // Whether the current record changed since it was read or started.
     bool modified() const { return m_modified; }
 
-    // Events; a before-event may throw Abort to cancel the operation.
-    Hook beforeInsert, onNewRecord, afterInsert;
-    Hook beforeEdit, afterEdit;
-    Hook beforePost, afterPost;
-    Hook beforeCancel, afterCancel;
-    Hook beforeDelete, afterDelete;
-    Hook afterOpen, beforeClose, afterClose;
-    Hook afterScroll;
-    Hook onCalcFields; // fills the calculated fields each time a record is read
+    // Events; a before-event may throw Abort to cancel the operation. Assign the owner's one
+    // hook, or `add` one with a token that takes it off again (see hooks.h).
+    Hooks beforeInsert, onNewRecord, afterInsert;
+    Hooks beforeEdit, afterEdit;
+    Hooks beforePost, afterPost;
+    Hooks beforeCancel, afterCancel;
+    Hooks beforeDelete, afterDelete;
+    Hooks afterOpen, beforeClose, afterClose;
+    Hooks afterScroll;
+    Hooks onCalcFields; // fills the calculated fields each time a record is read
     void setOnFieldChange(const QString& fieldName, FieldHook hook);
+    HookToken addOnFieldChange(const QString& fieldName, FieldHook hook);
 
     // Field access for Field.
     const QVariant& rawValue(int index) const { return m_values[size_t(index)]; }
@@ -241,7 +246,8 @@ private:
     bool m_bof = true;
     bool m_inCalc = false;
     int m_fieldEventDepth = 0;
-    QHash<int, FieldHook> m_fieldHooks;
+    std::map<int, std::unique_ptr<HookList<Field>>> m_fieldHooks;
+    HookList<Field>& fieldHooks(const QString& fieldName);
     DataSource* m_source = nullptr;
 };
 

@@ -673,6 +673,52 @@ TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently)
     EXPECT_EQ(errorCode([&] { t->field(Navn).setAsString(QStringLiteral("x")); }), code::General); // browse state
 }
 
+TEST_P(StorageTest, HooksAddedWithATokenGoWhenTheTokenGoes)
+{
+    auto t = makeTable(leverDef());
+    t->open();
+    QStringList log;
+    auto post = [&] {
+        log.clear();
+        t->append();
+        t->field(Navn).setAsString(QStringLiteral("x"));
+        t->post();
+        return log;
+    };
+    t->afterPost = [&](Table&) { log << QStringLiteral("own"); };
+    HookToken a = t->afterPost.add([&](Table&) { log << QStringLiteral("a"); });
+    HookToken b = t->afterPost.add([&](Table&) { log << QStringLiteral("b"); });
+    EXPECT_EQ(post(), (QStringList{"own", "a", "b"}));
+    b.reset();
+    EXPECT_EQ(post(), (QStringList{"own", "a"}));
+    t->afterPost = [&](Table&) { log << QStringLiteral("own2"); }; // in its place; tokens stay
+    EXPECT_EQ(post(), (QStringList{"own2", "a"}));
+    // A hook that takes a later one off: that one does not run in this round any more.
+    HookToken d;
+    HookToken c = t->afterPost.add([&](Table&) {
+        log << QStringLiteral("c");
+        d.reset();
+    });
+    d = t->afterPost.add([&](Table&) { log << QStringLiteral("d"); });
+    EXPECT_EQ(post(), (QStringList{"own2", "a", "c"}));
+    t->afterPost = nullptr;
+    { HookToken gone = std::move(a); }
+    EXPECT_EQ(post(), (QStringList{"c"}));
+    // Field hooks the same way.
+    HookToken f = t->addOnFieldChange(Nr, [&](Field) { log << QStringLiteral("nr"); });
+    log.clear();
+    t->append();
+    t->field(Nr).setAsInteger(5);
+    f.reset();
+    t->field(Nr).setAsInteger(6);
+    t->cancel();
+    EXPECT_EQ(log, QStringList{"nr"});
+    // A token that outlives its table does nothing when it goes.
+    c = t->afterPost.add([&](Table&) {});
+    t.reset();
+    c.reset();
+}
+
 TEST_P(StorageTest, DataSourceHoldsSignalsWhileControlsAreDisabled)
 {
     addCompanies({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});

@@ -158,10 +158,10 @@ void RecordRules::installHours() {
     Table* t = table("TidTable");
     if (!t)
         return;
-    chain(t->beforePost, [this](Table& tt) { hoursBeforePost(tt); });
-    chain(t->onNewRecord, [this](Table& tt) { hoursNewRecord(tt); });
-    chain(t->beforeDelete, confirmDeleteOrAbort);
-    chain(t->onCalcFields, [](Table& tt) {
+    on(t->beforePost, [this](Table& tt) { hoursBeforePost(tt); });
+    on(t->onNewRecord, [this](Table& tt) { hoursNewRecord(tt); });
+    on(t->beforeDelete, confirmDeleteOrAbort);
+    on(t->onCalcFields, [](Table& tt) {
         fld(tt, "KODE").setAsString(fld(tt, "PRIORITERT").asBoolean() ? QStringLiteral("!") : QString());
     });
 }

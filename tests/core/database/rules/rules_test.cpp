@@ -73,6 +73,27 @@ protected:
     std::unique_ptr<RecordRules> m_rules;
 };
 
+// ---- Installing ----
+
+TEST_F(RulesTest, RulesInstalledAgainReplaceTheOldOnesAndLeaveNothingBehind) {
+    m_rules.reset(); // the fixture's own set goes, and its hooks with it
+    for (int round = 0; round < 2; ++round)
+        InstallRecordRules(*m_dm);
+    ASSERT_NE(CurrentRecordRules(), nullptr);
+    const qint64 nr = newCompany(true);
+    EXPECT_EQ(nr, 12001);
+    EXPECT_EQ(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).size(), 1) << m_ui.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_ui.unanswered.isEmpty());
+    RemoveRecordRules();
+    // Without rules a new company gets no number and nobody is asked.
+    m_ui.shown.clear();
+    auto& c = t("FirmaTable");
+    c.insert();
+    EXPECT_TRUE(c.field("Nr").isNull());
+    c.cancel();
+    EXPECT_TRUE(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).isEmpty());
+}
+
 // ---- Company numbering ----
 
 struct NumberCase {
