@@ -163,8 +163,14 @@ public:
     void setOnFieldChange(const QString& fieldName, FieldHook hook);
     HookToken addOnFieldChange(const QString& fieldName, FieldHook hook);
 
-    // Field access for Field.
-    const QVariant& rawValue(int index) const { return m_values[size_t(index)]; }
+    // Field access for Field. A memo or picture of the current record is read from the
+    // database the first time it is asked for.
+    const QVariant& rawValue(int index) const
+    {
+        if (m_wideRow != m_rowid && m_rowid != 0 && isWide(index))
+            loadWide();
+        return m_values[size_t(index)];
+    }
     void setRawValue(int index, QVariant v);
 
 signals:
@@ -178,7 +184,7 @@ signals:
 private:
     struct Row {
         qint64 version = 0;
-        std::vector<QVariant> values;
+        std::vector<QVariant> values; // memos and pictures left out (invalid)
     };
 
     void requireActive() const;
@@ -203,9 +209,14 @@ private:
     int fieldIndex(const QString& name) const;
     void setState(State s);
     QString tableRef() const;
-    QString selectList() const;
-    QString dataColumns() const;
-    Row rowFrom(const Statement& st, int firstCol) const;
+    QString selectList(bool wide) const;
+    QString dataColumns(bool wide) const;
+    Row rowFrom(const Statement& st, int firstCol, bool wide) const;
+    bool isWide(int index) const { return m_def.fields[size_t(index)].type == FieldType::Memo
+                                          || m_def.fields[size_t(index)].type == FieldType::Graphic
+                                          || m_def.fields[size_t(index)].type == FieldType::Blob; }
+    void loadWide() const;
+    Row withoutWide(Row r) const;
     CompiledFilter condition(Rows rows, const std::vector<FilterComparison>& extra) const;
     const FieldDef& storedField(const QString& name) const;
 
@@ -233,12 +244,16 @@ private:
     std::unique_ptr<Statement> m_updateStmt;
     std::unique_ptr<Statement> m_deleteStmt;
     std::vector<int> m_stored;           // indexes of fields read and written
+    std::vector<int> m_short;            // those of them a page of rows carries
+    std::vector<int> m_wide;             // memos and pictures: read for one record when asked
+    mutable std::unique_ptr<Statement> m_wideStmt;
     QHash<QString, int> m_byName;         // lower-case name -> index
     QHash<qint64, Row> m_cache;
     bool m_lastMoveForward = true;
     int m_pageSize = 8;  // grows while a scan goes on in one direction
 
-    std::vector<QVariant> m_values;       // the current record
+    mutable std::vector<QVariant> m_values; // the current record
+    mutable qint64 m_wideRow = 0;        // the row whose memos and pictures m_values holds
     qint64 m_rowid = 0;
     qint64 m_version = 0;
     bool m_modified = false;

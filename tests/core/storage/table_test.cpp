@@ -228,6 +228,77 @@ TEST_P(StorageTest, TypedValuesRoundTrip)
     EXPECT_EQ(u->field(QStringLiteral("Notat")).asString(), QStringLiteral("linje 1\nlinje 2 «æøå»"));
 }
 
+TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites)
+{
+    const QString notat = QStringLiteral("Notat"), bilde = QStringLiteral("Bilde");
+    auto memoOf = [](int i) { return QStringLiteral("notat %1 ").arg(i).repeated(2000); };
+    {
+        auto w = makeTable(leverDef());
+        w->open();
+        for (int i = 0; i < 20; ++i) {
+            w->append();
+            w->field(Navn).setAsString(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')));
+            w->field(notat).setAsString(memoOf(i));
+            w->field(bilde).setAsBytes(QByteArray(300, char('a' + i)));
+            w->post();
+        }
+    }
+    auto t = makeTable(leverDef());
+    t->open();
+    t->moveBy(3); // F03
+    // Moving and reading short fields never reads a memo; the first look at one reads the
+    // record's memos and pictures together, once.
+    qint64 before = m_db->statementCount();
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F03"));
+    EXPECT_EQ(m_db->statementCount(), before);
+    EXPECT_EQ(t->field(notat).asString(), memoOf(3));
+    EXPECT_EQ(t->field(bilde).asBytes(), QByteArray(300, 'd'));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(3));
+    EXPECT_EQ(m_db->statementCount(), before + 1);
+    t->next();
+    EXPECT_EQ(t->field(notat).asString(), memoOf(4));
+
+    // An edit of another field keeps the memo and the picture.
+    t->edit();
+    t->field(QStringLiteral("Postnr")).setAsString(QStringLiteral("0150"));
+    t->post();
+    t->refresh();
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F04"));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(4));
+    EXPECT_EQ(t->field(bilde).asBytes(), QByteArray(300, 'e'));
+    // A changed memo is what the record shows after the post and what the next reader sees.
+    t->edit();
+    t->field(notat).setAsString(QStringLiteral("ny"));
+    EXPECT_EQ(t->field(notat).asString(), QStringLiteral("ny"));
+    t->post();
+    EXPECT_EQ(t->field(notat).asString(), QStringLiteral("ny"));
+    auto u = makeTable(leverDef());
+    u->open();
+    ASSERT_TRUE(u->findKey(QStringLiteral("F04")));
+    EXPECT_EQ(u->field(notat).asString(), QStringLiteral("ny"));
+    // A new record starts empty and never reads another's memo.
+    t->insert();
+    EXPECT_TRUE(t->field(notat).isNull());
+    t->cancel();
+
+    // Rows read by position leave the memos out; a calculated field asking for one gets its
+    // own row's memo, and the current record stays as it was.
+    t->onCalcFields = [&](Table& x) {
+        x.field(QStringLiteral("KODE")).setAsString(x.field(notat).asString().left(9));
+    };
+    ASSERT_TRUE(t->findKey(QStringLiteral("F07")));
+    const auto rows = t->readRows(10, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    const int kode = 13, notatIx = 10;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[size_t(i)].values[size_t(kode)].toString(), memoOf(10 + i).left(9));
+        EXPECT_FALSE(rows[size_t(i)].values[size_t(notatIx)].isValid());
+    }
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F07"));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(7));
+    EXPECT_EQ(t->field(QStringLiteral("KODE")).asString(), memoOf(7).left(9));
+}
+
 // ---- filters ----
 
 class FilterTest : public StorageTest {
