@@ -301,6 +301,46 @@ void benchSqlite(int rows)
         std::printf("# max differs: %lld vs %lld\n", qlonglong(oursMax), qlonglong(rawMax));
     report("max_nr", oursMaxMs, rawMaxMs);
 
+    // 6. single inserts, each its own transaction, written through to the disk
+    {
+        constexpr int kInserts = 300;
+        QRandomGenerator irng(7);
+        const double oursIns = timeMs([&] {
+            for (int i = 0; i < kInserts; ++i) {
+                const Company c = makeCompany(rows + i, irng);
+                t.insert();
+                t.field(QStringLiteral("Navn")).setAsString(QString::fromStdString(c.navn));
+                t.field(QStringLiteral("Nr")).setAsInteger(c.nr);
+                t.field(QStringLiteral("Saldo")).setAsFloat(c.saldo);
+                t.post();
+            }
+        });
+        auto rawInserts = [&](const char* sync) {
+            sqlite3_exec(raw, (std::string("PRAGMA synchronous=") + sync).c_str(), nullptr, nullptr, nullptr);
+            return timeMs([&] {
+                sqlite3_stmt* ins = nullptr;
+                sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Saldo\") VALUES (?1, ?2, ?3)", -1, &ins,
+                                   nullptr);
+                for (int i = 0; i < kInserts; ++i) {
+                    const Company c = makeCompany(rows + kInserts + i, irng);
+                    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                    sqlite3_bind_text(ins, 1, c.navn.c_str(), int(c.navn.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(ins, 2, c.nr);
+                    sqlite3_bind_double(ins, 3, c.saldo);
+                    sqlite3_step(ins);
+                    sqlite3_reset(ins);
+                    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                sqlite3_finalize(ins);
+            });
+        };
+        const double rawFull = rawInserts("FULL");
+        const double rawNormal = rawInserts("NORMAL");
+        report("insert_single", oursIns / kInserts, rawFull / kInserts);
+        std::printf("# insert_single raw per row: synchronous=FULL %.3f ms, NORMAL %.3f ms (FULL costs %.2fx)\n",
+                    rawFull / kInserts, rawNormal / kInserts, rawNormal > 0 ? rawFull / rawNormal : 0.0);
+    }
+
     std::printf("rss_open_table_mb %.1f\n", rssAfter - rssBefore);
     std::printf("# process rss %.1f MB; rows %d\n", rssMb(), rows);
     t.close();
@@ -508,12 +548,73 @@ void benchPostgres(const QString& conninfo, int rows)
 
 } // namespace
 
+// An open table whose rows carry large notes: the memory it holds while walked and counted,
+// against the notes' own size (ORVIKA_BENCH_MEMO_ROWS rows of 1 MB, default 1000).
+void benchMemoMemory(int rows)
+{
+    QTemporaryDir dir;
+    auto db = Database::openEmbedded(dir.filePath(QStringLiteral("etc")));
+    const QString alias = QStringLiteral("bench");
+    db->addAlias(alias, dir.filePath(QStringLiteral("data")));
+    TableDef def = leverDef();
+    FieldDef memo;
+    memo.name = QStringLiteral("Notat");
+    memo.type = FieldType::Memo;
+    def.fields.push_back(memo);
+    db->createTable(alias, def);
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db->databaseFile(alias)).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        registerNorwegianCollation(raw);
+        const std::string note(1 << 20, 'n');
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Notat\") VALUES (?1, ?2, ?3)", -1, &ins, nullptr);
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < rows; ++i) {
+            const std::string name = "Firma " + std::to_string(i);
+            sqlite3_bind_text(ins, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 2, 12001 + i);
+            sqlite3_bind_text(ins, 3, note.c_str(), int(note.size()), SQLITE_STATIC);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(ins);
+        sqlite3_close(raw);
+    }
+    Table t(*db, def);
+    t.setDatabaseName(alias);
+    const double before = rssMb();
+    double peak = before;
+    int walked = 0;
+    const double ms = timeMs([&] {
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            ++walked;
+            if (walked % 50 == 0)
+                peak = std::max(peak, rssMb());
+        }
+        walked = std::max(walked, t.recordCount());
+        t.first();
+        peak = std::max(peak, rssMb());
+        // The current record's note is read when asked.
+        if (t.field(QStringLiteral("Notat")).asString().size() != (1 << 20))
+            std::printf("# note of the first row not read back\n");
+    });
+    peak = std::max(peak, rssMb());
+    std::printf("rss_memo_table_mb %.1f\n", peak - before);
+    std::printf("# %d rows with 1 MB notes (%d MB of notes) walked and counted in %.0f ms\n", walked, rows, ms);
+    t.close();
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::printf("# sqlite, %d rows\n", rows);
     benchSqlite(rows);
+    const int memoRows = qEnvironmentVariableIntValue("ORVIKA_BENCH_MEMO_ROWS");
+    benchMemoMemory(memoRows > 0 ? memoRows : 1000);
     const QString pg = qEnvironmentVariable("ORVIKA_BENCH_PG");
     if (!pg.isEmpty()) {
         std::printf("# postgres, %d rows\n", rows);

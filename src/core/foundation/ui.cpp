@@ -14,6 +14,9 @@ void Ui::progressText(const QString&) {}
 void Ui::progressPosition(int) {}
 void Ui::progressHide() {}
 bool Ui::progressCancelRequested() { return false; }
+void Ui::waitShow(const QString&, const QString&) {}
+bool Ui::waitCancelRequested() { return false; }
+void Ui::waitHide() {}
 QString Ui::chooseFolder(const QString&, const QString&) { return QString(); }
 QString Ui::chooseOpenFile(const QString&, const QString&, const QString&) { return QString(); }
 QString Ui::chooseSaveFile(const QString&, const QString&, const QString&) { return QString(); }

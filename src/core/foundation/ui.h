@@ -60,6 +60,12 @@ public:
     virtual void progressHide();
     virtual bool progressCancelRequested();
 
+    // A wait for something outside the program (a database another process holds): a small
+    // window with the text and "Avbryt". The waiting code polls waitCancelRequested().
+    virtual void waitShow(const QString& title, const QString& text);
+    virtual bool waitCancelRequested();
+    virtual void waitHide();
+
     // Choosers; an empty result means cancelled.
     virtual QString chooseFolder(const QString& title, const QString& start);
     virtual QString chooseOpenFile(const QString& title, const QString& start,

@@ -157,12 +157,52 @@ QString Field::asString() const
     return {};
 }
 
+QString Field::filterTerm() const
+{
+    const FieldDef& f = def();
+    const QVariant& v = m_table->rawValue(m_index);
+    const QString head = f.name + QLatin1Char('=');
+    if (!v.isValid() || v.isNull())
+        return head + QStringLiteral("NULL");
+    switch (f.type) {
+    case FieldType::String: return head + QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    case FieldType::Integer:
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::AutoInc: return head + QString::number(v.toLongLong());
+    // Shortest text that reads back as the same double, with a point and no exponent.
+    case FieldType::Float:
+    case FieldType::Currency: return head + QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case FieldType::Boolean: return head + (v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    case FieldType::Date: return head + QLatin1Char('\'') + v.toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+    case FieldType::DateTime:
+        return head + QLatin1Char('\'') + v.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+    case FieldType::Time:
+    case FieldType::Memo:
+    case FieldType::Graphic:
+    case FieldType::Blob: break;
+    }
+    throw Error(code::General, QStringLiteral("Ugyldig filter"),
+                QStringLiteral("feltet %1 kan ikke brukes i et filter").arg(f.name));
+}
+
+QString cutToSize(const QString& s, int size)
+{
+    if (size <= 0 || s.size() <= size)
+        return s;
+    // A character outside the BMP is two units: cut before it rather than through it.
+    qsizetype n = size;
+    if (s.at(n - 1).isHighSurrogate() && s.at(n).isLowSurrogate())
+        --n;
+    return s.left(n);
+}
+
 void Field::setAsString(const QString& s)
 {
     const FieldDef& f = def();
     switch (f.type) {
     case FieldType::String:
-        m_table->setRawValue(m_index, f.size > 0 && s.size() > f.size ? s.left(f.size) : s);
+        m_table->setRawValue(m_index, cutToSize(s, f.size));
         return;
     case FieldType::Memo:
         m_table->setRawValue(m_index, s);

@@ -44,10 +44,16 @@ public:
     void setAsDateTime(const QDateTime& v);
     QByteArray asBytes() const; // Graphic, Blob, Memo (UTF-8)
     void setAsBytes(const QByteArray& v);
+    // "NAME=value" in the filter grammar for the current value: numbers with a decimal
+    // point, texts and dates quoted, a null value "NAME=NULL".
+    QString filterTerm() const;
 
 private:
     Table* m_table;
     int m_index;
 };
+
+// `s` cut to a String(n) field of `size` characters (0: no limit), never inside a character.
+QString cutToSize(const QString& s, int size);
 
 } // namespace orvika::core::storage

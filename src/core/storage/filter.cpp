@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <optional>
 
 namespace orvika::core::storage {
@@ -144,6 +145,10 @@ private:
             c.boolean = false;
             return;
         }
+        if (keyword(QStringLiteral("NULL"))) {
+            c.kind = FilterComparison::Kind::Null;
+            return;
+        }
         static const QRegularExpression number(QStringLiteral("\\G[-+]?\\d+(\\.\\d+)?"));
         const auto m = number.match(m_s, m_i);
         if (m.hasMatch() && m.capturedStart() == m_i) {
@@ -212,12 +217,16 @@ SqlParam valueFor(const FilterComparison& c, const FieldDef& f)
         if (c.kind == Kind::Number) {
             bool ok = false;
             const double d = c.literal.toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(d))
                 bad(QStringLiteral("ugyldig tall for %1: %2").arg(f.name, c.literal));
             // A whole number compares exactly; a fraction against an integer field compares
             // as a real so "aktiv<9.5" still means what it says.
-            if (isIntegral(f.type) && !c.literal.contains(QLatin1Char('.')))
-                return {c.literal.toLongLong(), FieldType::Integer};
+            if (isIntegral(f.type) && !c.literal.contains(QLatin1Char('.'))) {
+                const qint64 n = c.literal.toLongLong(&ok);
+                if (!ok)
+                    bad(QStringLiteral("tallet er for stort for %1: %2").arg(f.name, c.literal));
+                return {n, FieldType::Integer};
+            }
             return {d, FieldType::Float};
         }
         break;
@@ -264,6 +273,12 @@ CompiledFilter compileFilter(const FilterExpression& expr, const TableDef& def,
             bad(QStringLiteral("ukjent felt %1 i tabellen %2").arg(c.field, def.tableName));
         if (f->calculated || f->unused)
             bad(QStringLiteral("feltet %1 kan ikke brukes i et filter").arg(f->name));
+        if (c.kind == FilterComparison::Kind::Null) {
+            if (c.op != FilterComparison::Op::Eq && c.op != FilterComparison::Op::Ne)
+                bad(QStringLiteral("NULL kan bare sammenlignes med = eller <> (%1)").arg(f->name));
+            parts << quoteIdent(f->name) + (c.op == FilterComparison::Op::Eq ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+            continue;
+        }
         SqlParam p = valueFor(c, *f);
         parts << quoteIdent(f->name) + QLatin1Char(' ') + opSql(c.op) + QLatin1Char(' ') + placeholder(n++);
         out.params.push_back(std::move(p));

@@ -1,7 +1,8 @@
 #pragma once
 // The filter grammar of the tables: comparisons joined by AND,
 //   field op value      op: = < > <= >= <>
-//   value: a number, TRUE/FALSE (any case), 'text', or 'dd.mm.yyyy' on a date field.
+//   value: a number, TRUE/FALSE (any case), 'text', 'dd.mm.yyyy' on a date field, or NULL
+//   (only with = and <>: the field has no value / has one).
 // A quoted text runs to the quote that ends the comparison (followed by AND or the end), so
 // quotes inside it are ordinary characters. The parsed tree is checked against the table's
 // fields and becomes SQL in which every value is a bound parameter.
@@ -17,7 +18,7 @@ namespace orvika::core::storage {
 
 struct FilterComparison {
     enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
-    enum class Kind { Number, Boolean, Text };
+    enum class Kind { Number, Boolean, Text, Null };
     QString field;   // as written
     Op op = Op::Eq;
     Kind kind = Kind::Number;

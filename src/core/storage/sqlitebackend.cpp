@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "norwegiancollation.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +23,6 @@ namespace orvika::core::storage {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-constexpr int kBusyRetries = 5;
 
 QString sqliteText(sqlite3* db)
 {
@@ -61,13 +60,20 @@ public:
         idle();
         m_owner.countStatement();
         m_running = true;
+        m_owner.startWaitable();
         m_rc = sqlite3_step(m_st);
-        for (int attempt = 0; m_rc == SQLITE_BUSY && attempt < kBusyRetries; ++attempt) {
+        while (m_owner.retryBusy(m_rc)) {
             sqlite3_reset(m_st);
-            QThread::msleep(20u * unsigned(attempt + 1));
             m_rc = sqlite3_step(m_st);
         }
+        m_owner.endWaitable();
         m_pending = m_rc == SQLITE_ROW;
+        if (m_rc == SQLITE_BUSY) {
+            const QString msg = sqliteText(sqlite3_db_handle(m_st));
+            sqlite3_reset(m_st);
+            m_running = false;
+            m_owner.failBusy(msg);
+        }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
             const QString sql = QString::fromUtf8(sqlite3_sql(m_st));
             const QString msg = sqliteText(sqlite3_db_handle(m_st));
@@ -170,7 +176,7 @@ SqliteBackend::SqliteBackend(const QString& configFolder)
         m_db = nullptr;
         throw Error(code::General, QStringLiteral("Kan ikke åpne databasen"), msg);
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &SqliteBackend::onBusy, this);
     sqlite3_extended_result_codes(m_db, 0);
     registerNorwegianCollation(m_db);
 }
@@ -206,18 +212,104 @@ void SqliteBackend::exec(const QString& sql)
 {
     countCall();
     char* err = nullptr;
-    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
-    for (int attempt = 0; rc == SQLITE_BUSY && attempt < kBusyRetries; ++attempt) {
+    const QByteArray text = sql.toUtf8();
+    startWaitable();
+    int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    while (retryBusy(rc)) {
         sqlite3_free(err);
         err = nullptr;
-        QThread::msleep(20u * unsigned(attempt + 1));
-        rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    }
+    endWaitable();
+    if (rc == SQLITE_BUSY) {
+        const QString msg = err ? QString::fromUtf8(err) : sqliteText(m_db);
+        sqlite3_free(err);
+        failBusy(msg);
     }
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : sqliteText(m_db);
         sqlite3_free(err);
         throw Error(code::General, QStringLiteral("Databasefeil"), msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
     }
+}
+
+// ---- waiting for another process ----
+
+void SqliteBackend::startWaitable()
+{
+    m_busyClock.invalidate();
+    m_waitShown = false;
+    m_waitCancelled = false;
+}
+
+int SqliteBackend::onBusy(void* self, int)
+{
+    auto* b = static_cast<SqliteBackend*>(self);
+    if (!b->m_busyClock.isValid())
+        b->m_busyClock.start();
+    const WaitLimits limits = waitLimits();
+    const qint64 waited = b->m_busyClock.elapsed();
+    WaitObserver* observer = waitObserver();
+    if (observer && !b->m_waitShown && waited >= limits.showAfterMs) {
+        b->m_waitShown = true;
+        const QString who = b->holder();
+        observer->waitStarted(who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
+                                            : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.'));
+    }
+    if (observer && b->m_waitShown && observer->waitCancelled()) {
+        b->m_waitCancelled = true;
+        return 0;
+    }
+    if (waited >= limits.giveUpAfterMs)
+        return 0;
+    QThread::msleep(waited < 100 ? 2 : 20);
+    return 1;
+}
+
+bool SqliteBackend::retryBusy(int rc)
+{
+    // Busy without the handler being asked (a read turning into a write in WAL mode): the
+    // same bounded wait, a little at a time.
+    if (rc != SQLITE_BUSY || m_waitCancelled)
+        return false;
+    if (!m_busyClock.isValid())
+        m_busyClock.start();
+    if (m_busyClock.elapsed() >= waitLimits().giveUpAfterMs)
+        return false;
+    return onBusy(this, 0) != 0;
+}
+
+void SqliteBackend::endWaitable()
+{
+    if (m_waitShown)
+        if (WaitObserver* observer = waitObserver())
+            observer->waitEnded();
+    m_waitShown = false;
+}
+
+QString SqliteBackend::holder() const
+{
+    QStringList files;
+    for (auto it = m_aliases.constBegin(); it != m_aliases.constEnd(); ++it) {
+        if (!m_attached.contains(it.key()))
+            continue;
+        const QString db = QDir(it.value().second).filePath(fileName());
+        files << db << db + QStringLiteral("-wal") << db + QStringLiteral("-shm");
+    }
+    return lockHolder(files);
+}
+
+void SqliteBackend::failBusy(const QString& sqliteMessage)
+{
+    const QString who = holder();
+    const QString inUse = who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
+                                        : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.');
+    const bool cancelled = m_waitCancelled;
+    m_waitCancelled = false;
+    throw Error(code::General,
+                cancelled ? QStringLiteral("Ventingen er avbrutt. ") + inUse
+                          : inUse + QStringLiteral(" Prøv igjen når den er ferdig."),
+                sqliteMessage);
 }
 
 void SqliteBackend::begin()
@@ -264,10 +356,10 @@ QString SqliteBackend::ensureAttached(const QString& alias)
     auto st = prepare(QStringLiteral("ATTACH DATABASE ?1 AS ") + quoteIdent(schema));
     st->bindText(1, databaseFile(alias));
     st->execute();
-    // WAL lets readers in other processes go on while one writes; NORMAL sync keeps every
-    // committed transaction through a crash of the process.
+    // WAL lets readers in other processes go on while one writes; FULL sync writes the log
+    // through to the disk at every commit, so a save the user saw survives a power cut too.
     exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quoteIdent(schema)));
-    exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(quoteIdent(schema)));
+    exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdent(schema)));
     m_attached.insert(schema, true);
     return schema;
 }

@@ -5,6 +5,7 @@
 
 #include "backend.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 struct sqlite3;
@@ -51,11 +52,25 @@ public:
 
     void countStatement() { countCall(); }
 
+    // A statement or command that may meet a database another process holds: waits a bounded
+    // time (telling the wait observer after a moment), then fails with a message that names
+    // the holder when it can.
+    void startWaitable();
+    bool retryBusy(int rc);
+    void endWaitable();
+    [[noreturn]] void failBusy(const QString& sqliteMessage);
+
 private:
     QString aliasPath(const QString& alias) const;
     QString ensureAttached(const QString& alias);
     void readConfig();
 
+    static int onBusy(void* self, int count);
+    QString holder() const;
+
+    QElapsedTimer m_busyClock;  // since the current statement first met a busy database
+    bool m_waitShown = false;
+    bool m_waitCancelled = false;
     QString m_configFile;
     QHash<QString, QPair<QString, QString>> m_aliases; // lower name -> (name, folder)
     QHash<QString, bool> m_attached;

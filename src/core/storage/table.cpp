@@ -65,8 +65,10 @@ Table::Table(Database& db, TableDef def, QObject* parent)
     for (int i = 0; i < int(m_def.fields.size()); ++i) {
         const FieldDef& f = m_def.fields[size_t(i)];
         m_byName.insert(f.name.toLower(), i);
-        if (!f.calculated && !f.unused)
+        if (!f.calculated && !f.unused) {
             m_stored.push_back(i);
+            (isWide(i) ? m_wide : m_short).push_back(i);
+        }
     }
     m_values.resize(m_def.fields.size());
     m_indexField = m_def.activeIndex;
@@ -119,28 +121,58 @@ QString Table::tableRef() const
     return m_db.backend().tableRef(m_databaseName, m_def.tableName);
 }
 
-QString Table::selectList() const
+QString Table::selectList(bool wide) const
 {
-    return QStringLiteral("\"_rowid\", ") + dataColumns();
+    return QStringLiteral("\"_rowid\", ") + dataColumns(wide);
 }
 
-QString Table::dataColumns() const
+QString Table::dataColumns(bool wide) const
 {
     QStringList cols{QStringLiteral("\"_version\"")};
-    for (int i : m_stored)
+    for (int i : wide ? m_stored : m_short)
         cols << quoteIdent(m_def.fields[size_t(i)].name);
     return cols.join(QStringLiteral(", "));
 }
 
-Table::Row Table::rowFrom(const Statement& st, int firstCol) const
+Table::Row Table::rowFrom(const Statement& st, int firstCol, bool wide) const
 {
     Row r;
     r.version = st.columnInt(firstCol);
     r.values.resize(m_def.fields.size());
     int c = firstCol + 1;
-    for (int i : m_stored)
+    for (int i : wide ? m_stored : m_short)
         r.values[size_t(i)] = st.columnValue(c++, m_def.fields[size_t(i)].type);
     return r;
+}
+
+Table::Row Table::withoutWide(Row r) const
+{
+    for (int i : m_wide)
+        r.values[size_t(i)] = QVariant();
+    return r;
+}
+
+void Table::loadWide() const
+{
+    // Marked first: a row that has gone meanwhile reads as empty, once.
+    m_wideRow = m_rowid;
+    if (m_wide.empty())
+        return;
+    if (!m_wideStmt) {
+        Backend& b = m_db.backend();
+        QStringList cols;
+        for (int i : m_wide)
+            cols << quoteIdent(m_def.fields[size_t(i)].name);
+        m_wideStmt = b.prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                               + tableRef() + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
+    }
+    m_wideStmt->bindInt(1, m_rowid);
+    m_wideStmt->execute();
+    const bool found = m_wideStmt->next();
+    int c = 0;
+    for (int i : m_wide)
+        m_values[size_t(i)] = found ? m_wideStmt->columnValue(c++, m_def.fields[size_t(i)].type) : QVariant();
+    m_wideStmt->reset();
 }
 
 int Table::fieldIndex(const QString& name) const
@@ -161,12 +193,25 @@ Field Table::field(const QString& name)
     return Field(this, i);
 }
 
-void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
+HookList<Field>& Table::fieldHooks(const QString& fieldName)
 {
     const int i = fieldIndex(fieldName);
     if (i < 0)
         throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
-    m_fieldHooks.insert(i, std::move(hook));
+    auto& slot = m_fieldHooks[i];
+    if (!slot)
+        slot = std::make_unique<HookList<Field>>();
+    return *slot;
+}
+
+void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
+{
+    fieldHooks(fieldName) = std::move(hook);
+}
+
+HookToken Table::addOnFieldChange(const QString& fieldName, FieldHook hook)
+{
+    return fieldHooks(fieldName).add(std::move(hook));
 }
 
 void Table::setState(State s)
@@ -330,12 +375,12 @@ void Table::rebuildCursor()
         q.keyExpr = quoteIdent(m_indexField);
         q.keyType = m_def.field(m_indexField)->type;
     }
-    q.rowColumns = dataColumns();
+    q.rowColumns = dataColumns(false);
     q.onChunk = [this] {
         if (m_cache.size() > kCacheRows - 1024)
             m_cache.clear();
     };
-    q.onRow = [this](qint64 id, const Statement& st) { m_cache.insert(id, rowFrom(st, 2)); };
+    q.onRow = [this](qint64 id, const Statement& st) { m_cache.insert(id, rowFrom(st, 2, false)); };
     m_cursor = std::make_unique<Cursor>(b, std::move(q));
 }
 
@@ -345,14 +390,14 @@ std::optional<Table::Row> Table::readRow(qint64 id)
 {
     if (!m_rowStmt) {
         Backend& b = m_db.backend();
-        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + tableRef()
+        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList(true) + QStringLiteral(" FROM ") + tableRef()
                               + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
     }
     m_rowStmt->bindInt(1, id);
     m_rowStmt->execute();
     std::optional<Row> row;
     if (m_rowStmt->next())
-        row = rowFrom(*m_rowStmt, 1);
+        row = rowFrom(*m_rowStmt, 1, true);
     m_rowStmt->reset();
     return row;
 }
@@ -373,7 +418,7 @@ void Table::fetchPage(bool forward)
     m_db.backend().bindRowidList(st, 1, size, ids.data(), int(ids.size()));
     st.execute();
     while (st.next())
-        m_cache.insert(st.columnInt(0), rowFrom(st, 1));
+        m_cache.insert(st.columnInt(0), rowFrom(st, 1, false));
     st.reset();
 }
 
@@ -386,7 +431,7 @@ Statement& Table::pageStatement(int& size)
     size = sizes[k];
     if (!m_pageStmt[k]) {
         Backend& b = m_db.backend();
-        m_pageStmt[k] = b.prepare(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + tableRef()
+        m_pageStmt[k] = b.prepare(QStringLiteral("SELECT ") + selectList(false) + QStringLiteral(" FROM ") + tableRef()
                                   + QStringLiteral(" WHERE ") + b.rowidInList(1, size));
     }
     return *m_pageStmt[k];
@@ -414,6 +459,7 @@ void Table::readCurrent()
         const qint64 id = m_cursor->currentId();
         if (const Row* r = fetch(id)) {
             m_values = r->values;
+            m_wideRow = 0; // memos and pictures come when asked
             m_rowid = id;
             m_version = r->version;
             break;
@@ -446,7 +492,7 @@ std::vector<RowValues> Table::readRows(int firstRow, int count)
         return rows;
     rows.reserve(size_t(count));
     const bool backward = m_cursor->readRange(firstRow, count, [&](qint64 id, const Statement& st) {
-        rows.push_back({id, rowFrom(st, 2).values});
+        rows.push_back({id, rowFrom(st, 2, false).values});
     });
     if (backward)
         std::reverse(rows.begin(), rows.end());
@@ -462,11 +508,16 @@ void Table::calcRow(RowValues& row)
     // current record back as it was, also when the hook throws.
     std::swap(m_values, row.values);
     std::swap(m_rowid, row.rowid);
+    const qint64 wideRow = std::exchange(m_wideRow, 0);
     m_inCalc = true;
     auto restore = [&] {
         m_inCalc = false;
         std::swap(m_values, row.values);
         std::swap(m_rowid, row.rowid);
+        m_wideRow = wideRow;
+        // What the hook read of memos and pictures is not kept with the row.
+        for (int i : m_wide)
+            row.values[size_t(i)] = QVariant();
     };
     try {
         onCalcFields(*this);
@@ -638,15 +689,15 @@ void Table::setRawValue(int index, QVariant v)
     m_modified = true;
     emit fieldChanged(index);
     // A handler may set other fields; one that sets its own field does not recurse.
-    const auto hook = m_fieldHooks.constFind(index);
-    if (hook != m_fieldHooks.constEnd() && m_fieldEventDepth < 8) {
+    const auto hook = m_fieldHooks.find(index);
+    if (hook != m_fieldHooks.end() && *hook->second && m_fieldEventDepth < 8) {
         static thread_local QSet<const void*> running;
         const void* key = &m_values[size_t(index)];
         if (!running.contains(key)) {
             running.insert(key);
             ++m_fieldEventDepth;
             try {
-                (*hook)(Field(this, index));
+                (*hook->second)(Field(this, index));
             } catch (...) {
                 running.remove(key);
                 --m_fieldEventDepth;
@@ -720,9 +771,10 @@ void Table::edit()
         scrolledTo();
         throw Error(code::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"), m_def.tableName);
     }
-    m_cache.insert(m_rowid, *row);
     m_values = row->values;
+    m_wideRow = m_rowid;
     m_version = row->version;
+    m_cache.insert(m_rowid, withoutWide(std::move(*row)));
     m_modified = false;
     setState(State::Edit);
     if (onCalcFields) {
@@ -816,7 +868,7 @@ void Table::writeRow()
     Row r;
     r.version = inserting ? 1 : m_version + 1;
     r.values.resize(m_def.fields.size());
-    for (int i : m_stored)
+    for (int i : m_short)
         r.values[size_t(i)] = m_values[size_t(i)];
     m_cache.insert(id, std::move(r));
     m_rowid = id;

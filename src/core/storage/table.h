@@ -5,10 +5,12 @@
 
 #include "field.h"
 #include "filter.h"
+#include "hooks.h"
 #include "schema.h"
 
 #include <QHash>
 #include <QObject>
+#include <map>
 #include <optional>
 #include <functional>
 #include <memory>
@@ -52,6 +54,7 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Hook = std::function<void(Table&)>;
     using FieldHook = std::function<void(Field)>;
+    using Hooks = HookList<Table&>;
 
     Table(Database& db, TableDef def, QObject* parent = nullptr);
     ~Table() override;
@@ -147,19 +150,27 @@ public:
     // Whether the current record changed since it was read or started.
     bool modified() const { return m_modified; }
 
-    // Events; a before-event may throw Abort to cancel the operation.
-    Hook beforeInsert, onNewRecord, afterInsert;
-    Hook beforeEdit, afterEdit;
-    Hook beforePost, afterPost;
-    Hook beforeCancel, afterCancel;
-    Hook beforeDelete, afterDelete;
-    Hook afterOpen, beforeClose, afterClose;
-    Hook afterScroll;
-    Hook onCalcFields; // fills the calculated fields each time a record is read
+    // Events; a before-event may throw Abort to cancel the operation. Assign the owner's one
+    // hook, or `add` one with a token that takes it off again (see hooks.h).
+    Hooks beforeInsert, onNewRecord, afterInsert;
+    Hooks beforeEdit, afterEdit;
+    Hooks beforePost, afterPost;
+    Hooks beforeCancel, afterCancel;
+    Hooks beforeDelete, afterDelete;
+    Hooks afterOpen, beforeClose, afterClose;
+    Hooks afterScroll;
+    Hooks onCalcFields; // fills the calculated fields each time a record is read
     void setOnFieldChange(const QString& fieldName, FieldHook hook);
+    HookToken addOnFieldChange(const QString& fieldName, FieldHook hook);
 
-    // Field access for Field.
-    const QVariant& rawValue(int index) const { return m_values[size_t(index)]; }
+    // Field access for Field. A memo or picture of the current record is read from the
+    // database the first time it is asked for.
+    const QVariant& rawValue(int index) const
+    {
+        if (m_wideRow != m_rowid && m_rowid != 0 && isWide(index))
+            loadWide();
+        return m_values[size_t(index)];
+    }
     void setRawValue(int index, QVariant v);
 
 signals:
@@ -173,7 +184,7 @@ signals:
 private:
     struct Row {
         qint64 version = 0;
-        std::vector<QVariant> values;
+        std::vector<QVariant> values; // memos and pictures left out (invalid)
     };
 
     void requireActive() const;
@@ -198,9 +209,14 @@ private:
     int fieldIndex(const QString& name) const;
     void setState(State s);
     QString tableRef() const;
-    QString selectList() const;
-    QString dataColumns() const;
-    Row rowFrom(const Statement& st, int firstCol) const;
+    QString selectList(bool wide) const;
+    QString dataColumns(bool wide) const;
+    Row rowFrom(const Statement& st, int firstCol, bool wide) const;
+    bool isWide(int index) const { return m_def.fields[size_t(index)].type == FieldType::Memo
+                                          || m_def.fields[size_t(index)].type == FieldType::Graphic
+                                          || m_def.fields[size_t(index)].type == FieldType::Blob; }
+    void loadWide() const;
+    Row withoutWide(Row r) const;
     CompiledFilter condition(Rows rows, const std::vector<FilterComparison>& extra) const;
     const FieldDef& storedField(const QString& name) const;
 
@@ -228,12 +244,16 @@ private:
     std::unique_ptr<Statement> m_updateStmt;
     std::unique_ptr<Statement> m_deleteStmt;
     std::vector<int> m_stored;           // indexes of fields read and written
+    std::vector<int> m_short;            // those of them a page of rows carries
+    std::vector<int> m_wide;             // memos and pictures: read for one record when asked
+    mutable std::unique_ptr<Statement> m_wideStmt;
     QHash<QString, int> m_byName;         // lower-case name -> index
     QHash<qint64, Row> m_cache;
     bool m_lastMoveForward = true;
     int m_pageSize = 8;  // grows while a scan goes on in one direction
 
-    std::vector<QVariant> m_values;       // the current record
+    mutable std::vector<QVariant> m_values; // the current record
+    mutable qint64 m_wideRow = 0;        // the row whose memos and pictures m_values holds
     qint64 m_rowid = 0;
     qint64 m_version = 0;
     bool m_modified = false;
@@ -241,7 +261,8 @@ private:
     bool m_bof = true;
     bool m_inCalc = false;
     int m_fieldEventDepth = 0;
-    QHash<int, FieldHook> m_fieldHooks;
+    std::map<int, std::unique_ptr<HookList<Field>>> m_fieldHooks;
+    HookList<Field>& fieldHooks(const QString& fieldName);
     DataSource* m_source = nullptr;
 };
 

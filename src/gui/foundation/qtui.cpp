@@ -168,6 +168,34 @@ void QtUi::progressHide() {
     delete form;
 }
 
+void QtUi::waitShow(const QString& title, const QString& text) {
+    waitHide();
+    auto* w = new QProgressDialog(text, QStringLiteral("Avbryt"), 0, 0, dialogParent());
+    w->setWindowTitle(title);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setMinimumDuration(0);
+    w->setAutoReset(false);
+    w->setAutoClose(false);
+    w->show();
+    m_wait = w;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool QtUi::waitCancelRequested() {
+    if (!m_wait)
+        return false;
+    // The wait runs on this thread: let the click on "Avbryt" (or Esc) arrive.
+    QCoreApplication::processEvents();
+    return m_wait && m_wait->wasCanceled();
+}
+
+void QtUi::waitHide() {
+    if (m_wait) {
+        m_wait->hide();
+        delete m_wait.data();
+    }
+}
+
 bool QtUi::progressCancelRequested() {
     if (m_progress.empty())
         return false;

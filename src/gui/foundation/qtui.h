@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
+#include <QProgressDialog>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +44,9 @@ public:
     void progressPosition(int pos) override;
     void progressHide() override;
     bool progressCancelRequested() override;
+    void waitShow(const QString& title, const QString& text) override;
+    bool waitCancelRequested() override;
+    void waitHide() override;
 
     QString chooseFolder(const QString& title, const QString& start) override;
     QString chooseOpenFile(const QString& title, const QString& start,
@@ -86,6 +91,7 @@ private:
 
     std::unique_ptr<TMsgForm> m_msgForm;
     std::vector<TVisProsessForm*> m_progress;
+    QPointer<QProgressDialog> m_wait;
     bool m_busy = false;
     YesNoWindow m_yesNoWindow;
     ErrorWindow m_errorWindow;

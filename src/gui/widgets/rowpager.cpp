@@ -7,7 +7,7 @@ namespace orvika::gui::widgets {
 using namespace core::storage;
 
 RowPager::RowPager(Table& table, int pageRows, int maxPages)
-    : m_table(table), m_pageRows(std::max(1, pageRows)), m_maxPages(std::max(2, maxPages))
+    : m_table(&table), m_pageRows(std::max(1, pageRows)), m_maxPages(std::max(2, maxPages))
 {
 }
 
@@ -30,22 +30,22 @@ void RowPager::evict()
 
 int RowPager::rowCount()
 {
-    if (!m_table.active())
+    if (!m_table || !m_table->active())
         return 0;
     if (m_count < 0)
-        m_count = m_table.recordCount();
+        m_count = m_table->recordCount();
     return m_count;
 }
 
 const RowPager::Row* RowPager::row(int r)
 {
-    if (r < 0 || !m_table.active() || r >= rowCount())
+    if (r < 0 || !m_table || !m_table->active() || r >= rowCount())
         return nullptr;
     const int page = r / m_pageRows;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
         Page p;
-        p.rows = m_table.readRows(page * m_pageRows, m_pageRows);
+        p.rows = m_table->readRows(page * m_pageRows, m_pageRows);
         ++m_pageReads;
         it = m_pages.insert(page, std::move(p));
     }

@@ -7,6 +7,7 @@
 #include "storage/table.h"
 
 #include <QHash>
+#include <QPointer>
 #include <vector>
 
 namespace orvika::gui::widgets {
@@ -17,13 +18,14 @@ public:
 
     explicit RowPager(core::storage::Table& table, int pageRows = 128, int maxPages = 32);
 
-    core::storage::Table& table() const { return m_table; }
+    // Null once the table has gone: the pager then shows nothing.
+    core::storage::Table* table() const { return m_table; }
 
     // The rows shown changed (filter, index, master, writes): forget what was read.
     void reset();
 
     int rowCount();
-    // Null past the end or when the table is closed.
+    // Null past the end or when the table is closed or gone.
     const Row* row(int r);
     // The position of `rowid` among the rows read so far; -1 when not among them.
     int positionOf(qint64 rowid) const;
@@ -40,7 +42,7 @@ private:
 
     void evict();
 
-    core::storage::Table& m_table;
+    QPointer<core::storage::Table> m_table;
     const int m_pageRows;
     const int m_maxPages;
 

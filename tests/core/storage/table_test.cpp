@@ -111,16 +111,29 @@ TEST_P(StorageTest, NavigatesAcrossManyChunksBothWays)
 
 TEST_P(StorageTest, StringLongerThanItsSizeIsCut)
 {
+    // Postnr is String(6). A character outside the BMP takes two units and is never split.
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("1234567890"), QStringLiteral("123456")},
+        {QStringLiteral("12345\U0001F600"), QStringLiteral("12345")},
+        {QStringLiteral("1234\U0001F600x"), QStringLiteral("1234\U0001F600")},
+        {QStringLiteral("123456\U0001F600"), QStringLiteral("123456")},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600"), QStringLiteral("\U0001F600\U0001F600\U0001F600")},
+        {QStringLiteral("12\U0001F600"), QStringLiteral("12\U0001F600")},
+    };
     auto t = makeTable(leverDef());
     t->open();
-    t->insert();
-    t->field(QStringLiteral("Postnr")).setAsString(QStringLiteral("1234567890"));
-    t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her"));
-    EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), QStringLiteral("123456"));
-    t->post();
-    t->refresh();
-    EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), QStringLiteral("123456"));
-    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Ærlig Øvre Åsen AS og mange fl"));
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in.toStdString());
+        t->insert();
+        t->field(QStringLiteral("Postnr")).setAsString(in);
+        t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her") + in);
+        EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
+        t->post();
+        t->refresh();
+        EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
+        EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Ærlig Øvre Åsen AS og mange fl"));
+        EXPECT_FALSE(t->field(QStringLiteral("Postnr")).asString().toUtf8().contains("\xef\xbf\xbd"));
+    }
 }
 
 TEST_P(StorageTest, ValuesOutsideTheirTypeAreRefused)
@@ -215,6 +228,77 @@ TEST_P(StorageTest, TypedValuesRoundTrip)
     EXPECT_EQ(u->field(QStringLiteral("Notat")).asString(), QStringLiteral("linje 1\nlinje 2 «æøå»"));
 }
 
+TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites)
+{
+    const QString notat = QStringLiteral("Notat"), bilde = QStringLiteral("Bilde");
+    auto memoOf = [](int i) { return QStringLiteral("notat %1 ").arg(i).repeated(2000); };
+    {
+        auto w = makeTable(leverDef());
+        w->open();
+        for (int i = 0; i < 20; ++i) {
+            w->append();
+            w->field(Navn).setAsString(QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')));
+            w->field(notat).setAsString(memoOf(i));
+            w->field(bilde).setAsBytes(QByteArray(300, char('a' + i)));
+            w->post();
+        }
+    }
+    auto t = makeTable(leverDef());
+    t->open();
+    t->moveBy(3); // F03
+    // Moving and reading short fields never reads a memo; the first look at one reads the
+    // record's memos and pictures together, once.
+    qint64 before = m_db->statementCount();
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F03"));
+    EXPECT_EQ(m_db->statementCount(), before);
+    EXPECT_EQ(t->field(notat).asString(), memoOf(3));
+    EXPECT_EQ(t->field(bilde).asBytes(), QByteArray(300, 'd'));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(3));
+    EXPECT_EQ(m_db->statementCount(), before + 1);
+    t->next();
+    EXPECT_EQ(t->field(notat).asString(), memoOf(4));
+
+    // An edit of another field keeps the memo and the picture.
+    t->edit();
+    t->field(QStringLiteral("Postnr")).setAsString(QStringLiteral("0150"));
+    t->post();
+    t->refresh();
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F04"));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(4));
+    EXPECT_EQ(t->field(bilde).asBytes(), QByteArray(300, 'e'));
+    // A changed memo is what the record shows after the post and what the next reader sees.
+    t->edit();
+    t->field(notat).setAsString(QStringLiteral("ny"));
+    EXPECT_EQ(t->field(notat).asString(), QStringLiteral("ny"));
+    t->post();
+    EXPECT_EQ(t->field(notat).asString(), QStringLiteral("ny"));
+    auto u = makeTable(leverDef());
+    u->open();
+    ASSERT_TRUE(u->findKey(QStringLiteral("F04")));
+    EXPECT_EQ(u->field(notat).asString(), QStringLiteral("ny"));
+    // A new record starts empty and never reads another's memo.
+    t->insert();
+    EXPECT_TRUE(t->field(notat).isNull());
+    t->cancel();
+
+    // Rows read by position leave the memos out; a calculated field asking for one gets its
+    // own row's memo, and the current record stays as it was.
+    t->onCalcFields = [&](Table& x) {
+        x.field(QStringLiteral("KODE")).setAsString(x.field(notat).asString().left(9));
+    };
+    ASSERT_TRUE(t->findKey(QStringLiteral("F07")));
+    const auto rows = t->readRows(10, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    const int kode = 13, notatIx = 10;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[size_t(i)].values[size_t(kode)].toString(), memoOf(10 + i).left(9));
+        EXPECT_FALSE(rows[size_t(i)].values[size_t(notatIx)].isValid());
+    }
+    EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("F07"));
+    EXPECT_EQ(t->field(notat).asString(), memoOf(7));
+    EXPECT_EQ(t->field(QStringLiteral("KODE")).asString(), memoOf(7).left(9));
+}
+
 // ---- filters ----
 
 class FilterTest : public StorageTest {
@@ -282,11 +366,43 @@ TEST_P(FilterTest, SelectsWhatTheExpressionSays)
         {"Postnr='12002'", {"Beta"}},
         {"Postnr=20001", {"Gamma"}},
         {"  Saldo > -5.5   AND   Saldo<0 ", {"Beta"}},
+        {"Nr<>NULL", {"Alfa", "Beta", "Gamma", "O'Neill"}},
+        {"Saldo=null AND Kunde=TRUE", {}},
+        {"Nr=12001 AND Dato<>NULL", {"Alfa"}},
         {"", {"Alfa", "Beta", "Gamma", "O'Neill"}},
     };
     for (const auto& [expr, expected] : cases) {
         SCOPED_TRACE(expr);
         EXPECT_EQ(filtered(QString::fromUtf8(expr)), expected);
+    }
+}
+
+TEST_P(FilterTest, FilterTermOfAFieldSelectsTheRowsWithItsValue)
+{
+    struct Case {
+        const char* row;
+        const char* field;
+        const char* term;
+        QStringList expected;
+    } cases[] = {
+        {"O'Neill", "Saldo", "Saldo=7.5", {"O'Neill"}},
+        {"Beta", "Saldo", "Saldo=-5", {"Beta"}},
+        {"Beta", "Nr", "Nr=12002", {"Beta"}},
+        {"Gamma", "Kunde", "Kunde=FALSE", {"Gamma", "O'Neill"}},
+        {"O'Neill", "Navn", "Navn='O'Neill'", {"O'Neill"}},
+        {"Alfa", "Dato", "Dato='01.01.2026'", {"Alfa"}},
+        {"Alfa", "Postnr", "Postnr='12001'", {"Alfa"}},
+        {"Alfa", "KontoInn", "KontoInn=NULL", {"Alfa", "Beta", "Gamma", "O'Neill"}},
+    };
+    auto t = makeTable(leverDef());
+    t->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        t->setFiltered(false);
+        ASSERT_TRUE(t->findKey(QString::fromUtf8(c.row)));
+        const QString term = t->field(QString::fromUtf8(c.field)).filterTerm();
+        EXPECT_EQ(term, QString::fromUtf8(c.term));
+        EXPECT_EQ(filtered(term), c.expected);
     }
 }
 
@@ -322,6 +438,9 @@ TEST_P(FilterTest, ExpressionsItCannotTakeAreErrorsAndLeaveTheFilterAsItWas)
         "Nr=12001x",
         "(Kunde=TRUE)",
         "Navn='Alfa'' AND Kunde=TRUE'", // the text ends before AND; the stray quote is garbage
+        "Nr=99999999999999999999",     // beyond 64 bits: an error, not 0
+        "Nr>-99999999999999999999",
+        "Nr<NULL",                      // NULL only with = and <>
     };
     auto t = makeTable(leverDef());
     t->open();
@@ -627,6 +746,52 @@ TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently)
     EXPECT_EQ(errorCode([&] { t->field(Navn).setAsString(QStringLiteral("x")); }), code::General); // browse state
 }
 
+TEST_P(StorageTest, HooksAddedWithATokenGoWhenTheTokenGoes)
+{
+    auto t = makeTable(leverDef());
+    t->open();
+    QStringList log;
+    auto post = [&] {
+        log.clear();
+        t->append();
+        t->field(Navn).setAsString(QStringLiteral("x"));
+        t->post();
+        return log;
+    };
+    t->afterPost = [&](Table&) { log << QStringLiteral("own"); };
+    HookToken a = t->afterPost.add([&](Table&) { log << QStringLiteral("a"); });
+    HookToken b = t->afterPost.add([&](Table&) { log << QStringLiteral("b"); });
+    EXPECT_EQ(post(), (QStringList{"own", "a", "b"}));
+    b.reset();
+    EXPECT_EQ(post(), (QStringList{"own", "a"}));
+    t->afterPost = [&](Table&) { log << QStringLiteral("own2"); }; // in its place; tokens stay
+    EXPECT_EQ(post(), (QStringList{"own2", "a"}));
+    // A hook that takes a later one off: that one does not run in this round any more.
+    HookToken d;
+    HookToken c = t->afterPost.add([&](Table&) {
+        log << QStringLiteral("c");
+        d.reset();
+    });
+    d = t->afterPost.add([&](Table&) { log << QStringLiteral("d"); });
+    EXPECT_EQ(post(), (QStringList{"own2", "a", "c"}));
+    t->afterPost = nullptr;
+    { HookToken gone = std::move(a); }
+    EXPECT_EQ(post(), (QStringList{"c"}));
+    // Field hooks the same way.
+    HookToken f = t->addOnFieldChange(Nr, [&](Field) { log << QStringLiteral("nr"); });
+    log.clear();
+    t->append();
+    t->field(Nr).setAsInteger(5);
+    f.reset();
+    t->field(Nr).setAsInteger(6);
+    t->cancel();
+    EXPECT_EQ(log, QStringList{"nr"});
+    // A token that outlives its table does nothing when it goes.
+    c = t->afterPost.add([&](Table&) {});
+    t.reset();
+    c.reset();
+}
+
 TEST_P(StorageTest, DataSourceHoldsSignalsWhileControlsAreDisabled)
 {
     addCompanies({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -747,6 +912,26 @@ TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase)
         EXPECT_EQ(errorCode(op), code::General);
     EXPECT_EQ(m_db->statementCount(), calls);
     EXPECT_EQ(t->state(), Table::State::Browse);
+}
+
+TEST_P(StorageTest, CommitsAreWrittenThroughToTheDisk)
+{
+    auto t = makeTable(leverDef());
+    t->open(); // attaches the alias
+    auto one = [&](const QString& sql) {
+        auto st = raw::backend(*m_db).prepare(sql);
+        st->execute();
+        const QString v = st->next() ? st->columnText(0) : QString();
+        st->reset();
+        return v;
+    };
+    if (kind() == BackendKind::PostgreSQL) {
+        EXPECT_EQ(one(QStringLiteral("SHOW synchronous_commit")), QStringLiteral("on"));
+        return;
+    }
+    const QString schema = QLatin1Char('"') + m_alias.toLower() + QLatin1Char('"');
+    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)), QStringLiteral("wal"));
+    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.synchronous").arg(schema)), QStringLiteral("2")); // FULL
 }
 
 TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow)

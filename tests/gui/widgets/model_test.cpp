@@ -60,6 +60,17 @@ TEST_F(ModelTest, ShowsTheRowsInIndexOrderWithTheFieldsHeadingsAndFormats)
     EXPECT_EQ(column(m, 0), QStringList({"12005", "12003", "12004"}));
 }
 
+TEST_F(ModelTest, ListWhoseTableIsGoneShowsNothing)
+{
+    addCompany(QStringLiteral("Alfa"), 12001);
+    Table& t = openTable();
+    DataTableModel m(t.dataSource());
+    ASSERT_EQ(m.rowCount(), 1);
+    m_table.reset();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(m.data(m.index(0, 0)).isValid());
+}
+
 TEST_F(ModelTest, RowStyleHookMakesRegularCustomersBoldAndCreditLimitedRed)
 {
     addCompany(QStringLiteral("A Vanlig"), 1);

@@ -91,12 +91,14 @@ TDataFiler::TDataFiler(std::unique_ptr<LysbakkEngine> engine, QObject* parent)
     // Every key in a table view restarts the idle time.
     m_keyExtensions.push_back(
         AddTableKeyHook([this](storage::Table&, int, Qt::KeyboardModifiers) { SjekkAutoTimer(); }));
+    InstallDatabaseWaitWindow();
     g_dataFiler = this;
 }
 
 TDataFiler::~TDataFiler() {
     for (int id : m_keyExtensions)
         RemoveTableKeyExtension(id);
+    RemoveDatabaseWaitWindow();
     m_fileTimer.stop();
     CloseAllFiles();
     RemoveRecordRules();

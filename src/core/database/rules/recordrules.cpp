@@ -27,7 +27,13 @@ RecordRules::RecordRules(DataModule& dm) : m_dm(dm), m_holds(dm.database()) {
     m_last.date = dm.workingDate().isValid() ? dm.workingDate() : QDate::currentDate();
 }
 
-RecordRules::~RecordRules() = default;
+RecordRules::~RecordRules() {
+    m_hooks.clear();
+}
+
+void RecordRules::on(Table::Hooks& event, Table::Hook rule) {
+    m_hooks.push_back(event.add(std::move(rule)));
+}
 
 Table* RecordRules::table(const char* component) const {
     return m_dm.table(QString::fromLatin1(component));
@@ -61,9 +67,9 @@ void RecordRules::releaseHold(Table& t) {
 
 void RecordRules::attachHolds(Table& t) {
     // Saved: the row now shows the number. Abandoned or dropped: it is free again.
-    chain(t.afterPost, [this](Table& tt) { releaseHold(tt); });
-    chain(t.afterCancel, [this](Table& tt) { releaseHold(tt); });
-    chain(t.beforeClose, [this](Table& tt) { releaseHold(tt); });
+    on(t.afterPost, [this](Table& tt) { releaseHold(tt); });
+    on(t.afterCancel, [this](Table& tt) { releaseHold(tt); });
+    on(t.beforeClose, [this](Table& tt) { releaseHold(tt); });
 }
 
 void RecordRules::saveAtOnceIfAsked(Table& t, bool always) {
@@ -161,7 +167,7 @@ void RecordRules::SetDocumentCompany(double number, const QString& name) {
 
 void RecordRules::installRegister() {
     if (Table* t = company()) {
-        chain(t->afterOpen, [](Table& tt) {
+        on(t->afterOpen, [](Table& tt) {
             // The numbering query runs on these; creating them is a no-op once they exist,
             // and a table that may not create them is numbered all the same, more slowly.
             // On a server they are made with the alias, never by an employee.
@@ -174,26 +180,26 @@ void RecordRules::installRegister() {
             } catch (const storage::Error&) {
             }
         });
-        chain(t->beforeInsert, [this](Table& tt) { companyBeforeInsert(tt); });
-        chain(t->onNewRecord, [this](Table& tt) { companyNewRecord(tt); });
-        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-        chain(t->beforeDelete, [this](Table& tt) { companyBeforeDelete(tt); });
+        on(t->beforeInsert, [this](Table& tt) { companyBeforeInsert(tt); });
+        on(t->onNewRecord, [this](Table& tt) { companyNewRecord(tt); });
+        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+        on(t->beforeDelete, [this](Table& tt) { companyBeforeDelete(tt); });
         attachHolds(*t);
     }
     for (const char* name : {"KontaktTable", "PersonTable", "KmTable", "DokumentTable", "BildeTable",
                              "ReklamasjonTable"})
         if (Table* t = table(name))
-            chain(t->beforeDelete, confirmDeleteOrAbort);
+            on(t->beforeDelete, confirmDeleteOrAbort);
 
     if (Table* t = table("PersonTable")) {
-        chain(t->onNewRecord, [](Table& tt) {
+        on(t->onNewRecord, [](Table& tt) {
             for (const char* name : {"FASTLONNET", "FASTANSATT", "STYREMEDLE"})
                 tt.field(QString::fromLatin1(name)).setAsBoolean(false);
             tt.field(QStringLiteral("GRADERING")).setAsInteger(1);
         });
     }
     if (Table* t = table("KmTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             for (const char* name : {"UTSTYRFRAK", "HENGER", "SKOGSVEI", "BELASTKUND", "AVLEST"})
                 tt.field(QString::fromLatin1(name)).setAsBoolean(false);
             tt.field(QStringLiteral("TYPEBIL")).setAsInteger(0);
@@ -203,7 +209,7 @@ void RecordRules::installRegister() {
             tt.field(QStringLiteral("TIMETYPE2")).setAsInteger(m_last.department);
             tt.field(QStringLiteral("NR")).setAsFloat(0);
         });
-        chain(t->beforePost, [this](Table& tt) {
+        on(t->beforePost, [this](Table& tt) {
             tt.field(QStringLiteral("KMTOTAL"))
                 .setAsFloat(tt.field(QStringLiteral("KMSLUTT")).asFloat() - tt.field(QStringLiteral("KMSTART")).asFloat());
             m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
@@ -212,7 +218,7 @@ void RecordRules::installRegister() {
         });
     }
     if (Table* t = table("DokumentTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
             tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
             tt.field(QStringLiteral("UTSTYRDEL")).setAsFloat(m_last.equipmentPart);
@@ -221,7 +227,7 @@ void RecordRules::installRegister() {
             tt.field(QStringLiteral("DATO")).setAsDateTime(today());
             tt.field(QStringLiteral("INITIALER")).setAsString(m_last.initials);
         });
-        chain(t->beforePost, [this](Table& tt) {
+        on(t->beforePost, [this](Table& tt) {
             m_last.project = tt.field(QStringLiteral("PROSJEKTNR")).asFloat();
             m_last.equipment = tt.field(QStringLiteral("UTSTYRNR")).asFloat();
             m_last.documentCompany = tt.field(QStringLiteral("NR")).asFloat();
@@ -230,16 +236,16 @@ void RecordRules::installRegister() {
         });
     }
     if (Table* t = table("BildeTable"))
-        chain(t->onNewRecord, [this](Table& tt) { pictureNewRecord(tt); });
+        on(t->onNewRecord, [this](Table& tt) { pictureNewRecord(tt); });
     if (Table* t = table("ReklamasjonTable")) {
-        chain(t->beforeInsert, [this](Table& tt) { complaintBeforeInsert(tt); });
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->beforeInsert, [this](Table& tt) { complaintBeforeInsert(tt); });
+        on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("aktiv")).setAsInteger(1);
             tt.field(QStringLiteral("varseldato")).setAsDateTime(today());
             tt.field(QStringLiteral("id")).setAsInteger(m_nextComplaint);
         });
-        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-        chain(t->afterOpen, [](Table& tt) { tt.last(); });
+        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+        on(t->afterOpen, [](Table& tt) { tt.last(); });
         attachHolds(*t);
     }
 }

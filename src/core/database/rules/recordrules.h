@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace orvika::core::database {
 
@@ -76,6 +77,8 @@ public:
 private:
     Table* table(const char* component) const;
     Table* company() const;
+    // Adds `rule` after whatever the event already runs, until these rules go.
+    void on(Table::Hooks& event, Table::Hook rule);
 
     // Holds on numbers of records being inserted, per table.
     struct Hold {
@@ -113,6 +116,7 @@ private:
     void hoursNewRecord(Table& t);
 
     DataModule& m_dm;
+    std::vector<storage::HookToken> m_hooks; // dropped first: no hook runs into a half-gone object
     LastValues m_last;
     storage::NumberReservation m_holds;
     QHash<Table*, Hold> m_pending;

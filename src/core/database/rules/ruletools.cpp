@@ -7,17 +7,6 @@ namespace orvika::core::database::rules_detail {
 
 using storage::FilterComparison;
 
-void chain(Table::Hook& hook, Table::Hook rule) {
-    if (!hook) {
-        hook = std::move(rule);
-        return;
-    }
-    hook = [first = std::move(hook), rule = std::move(rule)](Table& t) {
-        first(t);
-        rule(t);
-    };
-}
-
 QDateTime today() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 
 void confirmDeleteOrAbort(Table&) {

@@ -12,8 +12,6 @@ namespace orvika::core::database::rules_detail {
 
 using storage::Table;
 
-// Adds `rule` after whatever the hook already does.
-void chain(Table::Hook& hook, Table::Hook rule);
 
 QDateTime today();
 

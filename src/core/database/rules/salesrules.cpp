@@ -10,6 +10,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -164,7 +165,7 @@ void RecordRules::filterParts(Table& project) {
         return;
     try {
         parts->setFiltered(false);
-        parts->setFilterText(QStringLiteral("PROSJEKTNR=") + project.field(QStringLiteral("PROSJEKTNR")).asString());
+        parts->setFilterText(project.field(QStringLiteral("PROSJEKTNR")).filterTerm());
         parts->setFiltered(true);
     } catch (const storage::Error&) {
         if (project.state() == Table::State::Browse)
@@ -176,7 +177,7 @@ void RecordRules::filterJobs(Table& equipment) {
     if (equipment.state() == Table::State::Browse && equipment.isEmpty())
         return;
     if (Table* jobs = table("JobbTable"))
-        SetFilter(*jobs, QStringLiteral("UTSTYRNR=") + equipment.field(QStringLiteral("UTSTYRNR")).asString());
+        SetFilter(*jobs, equipment.field(QStringLiteral("UTSTYRNR")).filterTerm());
 }
 
 // ---- Sales documents ----
@@ -291,7 +292,7 @@ void RecordRules::travelBeforePost(Table& t) {
     storage::FilterComparison mine;
     mine.field = QStringLiteral("REGNR");
     mine.kind = storage::FilterComparison::Kind::Number;
-    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'g', 17);
+    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'f', QLocale::FloatingPointShortest);
     const QVariant sum = expenses->aggregate(storage::Aggregate::Sum, QStringLiteral("SUM"), storage::Rows::All, {mine});
     const double total = sum.isValid() && !sum.isNull() ? sum.toDouble() : 0;
     if (total == 0)
@@ -308,44 +309,44 @@ void RecordRules::installSales() {
                              "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable", "KalkulerVaretable",
                              "ReiseTable", "UtleggTable"})
         if (Table* t = table(name))
-            chain(t->beforeDelete, confirmDeleteOrAbort);
+            on(t->beforeDelete, confirmDeleteOrAbort);
 
     if (Table* t = table("PosteringTable")) {
-        chain(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
-        chain(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
-        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-        chain(t->beforeCancel, [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
-        chain(t->afterCancel, [this](Table&) {
+        on(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
+        on(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
+        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+        on(t->beforeCancel, [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
+        on(t->afterCancel, [this](Table&) {
             // The number of an abandoned new posting goes back.
             if (m_cancellingInsert)
                 --m_nextPosting;
             m_cancellingInsert = false;
         });
-        chain(t->beforePost, [this](Table& tt) { postingBeforePost(tt); });
-        chain(t->afterPost, [this](Table& tt) { postingAfterPost(tt); });
+        on(t->beforePost, [this](Table& tt) { postingBeforePost(tt); });
+        on(t->afterPost, [this](Table& tt) { postingAfterPost(tt); });
         attachHolds(*t);
     }
     if (Table* t = table("KontoTable"))
-        chain(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
+        on(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
     if (Table* t = table("ProsjektTable")) {
-        chain(t->afterOpen, [](Table& tt) { tt.last(); });
-        chain(t->afterInsert, [this](Table&) {
+        on(t->afterOpen, [](Table& tt) { tt.last(); });
+        on(t->afterInsert, [this](Table&) {
             if (Table* parts = table("SystemTable"))
                 SetFilter(*parts, QStringLiteral("PROSJEKTNR=0"));
         });
-        chain(t->afterScroll, [this](Table& tt) { filterParts(tt); });
-        chain(t->afterPost, [this](Table& tt) { filterParts(tt); });
+        on(t->afterScroll, [this](Table& tt) { filterParts(tt); });
+        on(t->afterPost, [this](Table& tt) { filterParts(tt); });
     }
     if (Table* t = table("SystemTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             if (Table* p = table("ProsjektTable"); p && p->active())
                 tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(p->field(QStringLiteral("PROSJEKTNR")).asFloat());
         });
     }
     if (Table* t = table("Utstyrtable")) {
-        chain(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
-        chain(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
-        chain(t->afterInsert, [](Table& tt) {
+        on(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
+        on(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
+        on(t->afterInsert, [](Table& tt) {
             for (const char* n : {"ARB_ELTROC", "ARB_AUTOM", "ARB_HYDRAU", "ARB_MEK", "ARB_ROR", "ARB_ELEK",
                                   "UTENDORS", "SERVICEAVT"})
                 tt.field(QString::fromLatin1(n)).setAsBoolean(false);
@@ -355,15 +356,15 @@ void RecordRules::installSales() {
         });
     }
     if (Table* t = table("JobbTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             if (Table* e = table("Utstyrtable"); e && e->active())
                 tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(e->field(QStringLiteral("UTSTYRNR")).asFloat());
         });
     }
     if (Table* t = table("KabelTable"))
-        chain(t->beforePost, CableSortKey);
+        on(t->beforePost, CableSortKey);
     if (Table* t = table("VareTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("DATO")).setAsDateTime(today());
             tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
             tt.field(QStringLiteral("SYSTEMNR")).setAsFloat(m_last.system);
@@ -373,7 +374,7 @@ void RecordRules::installSales() {
             tt.field(QStringLiteral("TILLEGG")).setAsBoolean(false);
             tt.field(QStringLiteral("TIMETYPE2")).setAsInteger(m_last.department);
         });
-        chain(t->beforePost, [this](Table& tt) {
+        on(t->beforePost, [this](Table& tt) {
             tt.field(QStringLiteral("TOTAL"))
                 .setAsFloat(tt.field(QStringLiteral("ANTALL")).asFloat() * tt.field(QStringLiteral("SUM")).asFloat());
             m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
@@ -383,7 +384,7 @@ void RecordRules::installSales() {
         });
     }
     if (Table* t = table("VareRegister")) {
-        chain(t->onNewRecord, [](Table& tt) {
+        on(t->onNewRecord, [](Table& tt) {
             for (const char* n : {"Arbeid", "IBestilling", "ToEnheter", "Egenproduksjon"})
                 tt.field(QString::fromLatin1(n)).setAsBoolean(false);
             tt.field(QStringLiteral("Variabel")).setAsFloat(0);
@@ -392,14 +393,14 @@ void RecordRules::installSales() {
         });
     }
     if (Table* t = table("ButikkTable")) {
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("Transnr")).setAsInteger(m_shopTransaction);
             tt.field(QStringLiteral("Dato")).setAsDateTime(QDateTime::currentDateTime());
             tt.field(QStringLiteral("Antall")).setAsFloat(1);
             tt.field(QStringLiteral("INITIALER")).setAsString(ce::CurrentUserName());
             tt.field(QStringLiteral("Avdeling")).setAsInteger(0);
         });
-        chain(t->beforePost, [](Table& tt) {
+        on(t->beforePost, [](Table& tt) {
             tt.field(QStringLiteral("Sum"))
                 .setAsFloat(tt.field(QStringLiteral("Antall")).asFloat() * tt.field(QStringLiteral("Pris")).asFloat());
         });
@@ -407,15 +408,15 @@ void RecordRules::installSales() {
 
     for (const char* name : {"TilbudTable", "OrdreTable", "Fakturatable", "InnkjopTable"}) {
         if (Table* t = table(name)) {
-            chain(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
-            chain(t->onNewRecord, [this](Table& tt) { salesNewRecord(tt); });
-            chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-            chain(t->afterOpen, [](Table& tt) { tt.last(); });
+            on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+            on(t->onNewRecord, [this](Table& tt) { salesNewRecord(tt); });
+            on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
+            on(t->afterOpen, [](Table& tt) { tt.last(); });
             attachHolds(*t);
         }
     }
     if (Table* t = table("Fakturatable")) {
-        chain(t->beforeDelete, [](Table&) {
+        on(t->beforeDelete, [](Table&) {
             ce::ShowMessageDialog(QStringLiteral("Kan ikke slette faktura"),
                                  QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
                                                 "\"Mulihgeter|Merke faktura som feil\"."),
@@ -424,15 +425,15 @@ void RecordRules::installSales() {
         });
     }
     if (Table* t = table("KalkulerTable")) {
-        chain(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
-        chain(t->onNewRecord, [this](Table& tt) { calculationNewRecord(tt); });
-        chain(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt, true); });
+        on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+        on(t->onNewRecord, [this](Table& tt) { calculationNewRecord(tt); });
+        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt, true); });
         attachHolds(*t);
     }
     for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable"}) {
         if (Table* t = table(name)) {
             const bool order = QLatin1String(name) == QLatin1String("OrdreVareTable");
-            chain(t->onNewRecord, [order](Table& tt) {
+            on(t->onNewRecord, [order](Table& tt) {
                 try {
                     tt.field(QStringLiteral("Dato")).setAsDateTime(today());
                 } catch (const storage::Error&) {
@@ -444,7 +445,7 @@ void RecordRules::installSales() {
         }
     }
     if (Table* t = table("KalkulerVaretable"))
-        chain(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
+        on(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
     for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable",
                              "KalkulerVaretable"}) {
         if (Table* t = table(name)) {
@@ -452,23 +453,23 @@ void RecordRules::installSales() {
             const bool onCost = n == QLatin1String("InnkjopVareTable") || n == QLatin1String("KalkulerVaretable");
             for (const char* changed : {"Pris", "Antall", "Rabatt", "Kostpris"}) {
                 Table* line = t;
-                t->setOnFieldChange(QString::fromLatin1(changed), [line, onCost](storage::Field) {
+                m_hooks.push_back(t->addOnFieldChange(QString::fromLatin1(changed), [line, onCost](storage::Field) {
                     try {
                         recomputeLine(*line, onCost);
                     } catch (const storage::Error&) {
                     }
-                });
+                }));
             }
         }
     }
 
     if (Table* t = table("ReiseTable")) {
-        chain(t->beforeInsert, [this](Table& tt) { travelBeforeInsert(tt); });
-        chain(t->onNewRecord, [this](Table& tt) {
+        on(t->beforeInsert, [this](Table& tt) { travelBeforeInsert(tt); });
+        on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("REGNR")).setAsFloat(double(m_nextTravel));
             tt.field(QStringLiteral("UTBETALT")).setAsBoolean(false);
         });
-        chain(t->beforePost, [this](Table& tt) { travelBeforePost(tt); });
+        on(t->beforePost, [this](Table& tt) { travelBeforePost(tt); });
         attachHolds(*t);
     }
 }

@@ -99,8 +99,8 @@ void RecordRules::SetNesteJObb() {
     Table* jobs = table("JobbTable");
     if (!t || !jobs || !t->active() || fld(*t, "UTFORT").asBoolean())
         return;
-    const QString equipment = fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("0") : fld(*t, "UTSTYRNR").asString();
-    SetFilter(*jobs, QStringLiteral("UTSTYRNR=") + equipment);
+    // An hours line without equipment looks for the jobs of equipment 0.
+    SetFilter(*jobs, fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("UTSTYRNR=0") : fld(*t, "UTSTYRNR").filterTerm());
     const double job = fld(*t, "JOBB").asFloat();
     SetTidUtfort();
 
@@ -158,10 +158,10 @@ void RecordRules::installHours() {
     Table* t = table("TidTable");
     if (!t)
         return;
-    chain(t->beforePost, [this](Table& tt) { hoursBeforePost(tt); });
-    chain(t->onNewRecord, [this](Table& tt) { hoursNewRecord(tt); });
-    chain(t->beforeDelete, confirmDeleteOrAbort);
-    chain(t->onCalcFields, [](Table& tt) {
+    on(t->beforePost, [this](Table& tt) { hoursBeforePost(tt); });
+    on(t->onNewRecord, [this](Table& tt) { hoursNewRecord(tt); });
+    on(t->beforeDelete, confirmDeleteOrAbort);
+    on(t->onCalcFields, [](Table& tt) {
         fld(tt, "KODE").setAsString(fld(tt, "PRIORITERT").asBoolean() ? QStringLiteral("!") : QString());
     });
 }

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "storage/wait.h"
 
 #include <QUrl>
 #include <cstdlib>
@@ -380,6 +381,23 @@ void ShowProgress(const QString& title) { ui().progressShow(title, QString(), 10
 void ProgressText(const QString& text) { ui().progressText(text); }
 void ProgressPosition(int pos) { ui().progressPosition(pos); }
 bool ProgressCancelRequested() { return ui().progressCancelRequested(); }
+
+namespace {
+class DatabaseWaitWindow : public storage::WaitObserver {
+public:
+    void waitStarted(const QString& text) override { ui().waitShow(QStringLiteral("Venter på databasen"), text); }
+    bool waitCancelled() override { return ui().waitCancelRequested(); }
+    void waitEnded() override { ui().waitHide(); }
+};
+DatabaseWaitWindow g_waitWindow;
+} // namespace
+
+void InstallDatabaseWaitWindow() { storage::setWaitObserver(&g_waitWindow); }
+
+void RemoveDatabaseWaitWindow() {
+    if (storage::waitObserver() == &g_waitWindow)
+        storage::setWaitObserver(nullptr);
+}
 void HideProgress() { ui().progressHide(); }
 
 namespace {

@@ -78,6 +78,11 @@ void ProgressPosition(int pos);
 bool ProgressCancelRequested();
 void HideProgress();
 
+// While installed (the data module does so for its lifetime), a write that waits for a
+// database another process holds shows the wait window with "Avbryt" after half a second.
+void InstallDatabaseWaitWindow();
+void RemoveDatabaseWaitWindow();
+
 // The Pause/Break key pressed on its own: what was key code 3 where the views came from.
 inline constexpr int kBreakKey = Qt::Key_Pause;
 

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvika::core::database;
 namespace s = orvika::core::settings;
 namespace cs = orvika::core::storage;
@@ -71,6 +73,27 @@ protected:
     std::unique_ptr<TestDataModule> m_dm;
     std::unique_ptr<RecordRules> m_rules;
 };
+
+// ---- Installing ----
+
+TEST_F(RulesTest, RulesInstalledAgainReplaceTheOldOnesAndLeaveNothingBehind) {
+    m_rules.reset(); // the fixture's own set goes, and its hooks with it
+    for (int round = 0; round < 2; ++round)
+        InstallRecordRules(*m_dm);
+    ASSERT_NE(CurrentRecordRules(), nullptr);
+    const qint64 nr = newCompany(true);
+    EXPECT_EQ(nr, 12001);
+    EXPECT_EQ(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).size(), 1) << m_ui.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_ui.unanswered.isEmpty());
+    RemoveRecordRules();
+    // Without rules a new company gets no number and nobody is asked.
+    m_ui.shown.clear();
+    auto& c = t("FirmaTable");
+    c.insert();
+    EXPECT_TRUE(c.field("Nr").isNull());
+    c.cancel();
+    EXPECT_TRUE(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).isEmpty());
+}
 
 // ---- Company numbering ----
 
@@ -574,6 +597,28 @@ TEST_F(RulesTest, ProjectsFilterTheirParts) {
     EXPECT_TRUE(parts.filtered());
     parts.insert();
     EXPECT_EQ(parts.field("PROSJEKTNR").asFloat(), 42);
+    parts.post();
+    // A fraction is written with a point, an empty number as NULL: both stay valid filters.
+    const std::pair<std::optional<double>, const char*> cases[] = {
+        {12.5, "PROSJEKTNR=12.5"}, {std::nullopt, "PROSJEKTNR=NULL"}, {-3, "PROSJEKTNR=-3"}};
+    for (const auto& [nr, text] : cases) {
+        SCOPED_TRACE(text);
+        project.edit();
+        if (nr)
+            project.field("PROSJEKTNR").setAsFloat(*nr);
+        else
+            project.field("PROSJEKTNR").clear();
+        project.post();
+        EXPECT_EQ(parts.filterText(), QString::fromLatin1(text));
+        EXPECT_TRUE(parts.filtered());
+        EXPECT_TRUE(parts.isEmpty());
+        if (nr) {
+            parts.insert();
+            EXPECT_EQ(parts.field("PROSJEKTNR").asFloat(), *nr);
+            parts.post();
+            EXPECT_EQ(parts.recordCount(), 1);
+        }
+    }
 }
 
 // ---- Hours ----
