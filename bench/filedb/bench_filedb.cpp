@@ -6,9 +6,9 @@
 // - opening and walking the exported file against reading it once.
 
 #include "database/catalogue/catalogue.h"
+#include "environment/environment.h"
 #include "filedb/export/tableexport.h"
 #include "filedb/tdataark.h"
-#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
@@ -41,7 +41,9 @@ int PayloadSize(const QString& tableName) {
     return size;
 }
 
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double Ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // The same tree of records the export makes, written as plain data nodes.
 double RecordsMs(const QString& file, int companies, int contacts) {
@@ -77,9 +79,11 @@ double SequentialWriteMs(const QString& file, qint64 size) {
     std::vector<char> block(1 << 20, 'z');
     QElapsedTimer t;
     t.start();
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     for (qint64 done = 0; fd >= 0 && done < size;) {
-        const ssize_t n = ::write(fd, block.data(), size_t(std::min<qint64>(qint64(block.size()), size - done)));
+        const ssize_t n =
+            ::write(fd, block.data(), size_t(std::min<qint64>(qint64(block.size()), size - done)));
         if (n <= 0)
             break;
         done += n;
@@ -144,7 +148,9 @@ double WalkMs(const QString& file, qint64& nodes) {
     return Ms(t);
 }
 
-void Line(const char* name, double ours, double raw) { std::printf("%s %.1f %.1f %.2f\n", name, ours, raw, ours / raw); }
+void Line(const char* name, double ours, double raw) {
+    std::printf("%s %.1f %.1f %.2f\n", name, ours, raw, ours / raw);
+}
 
 } // namespace
 
@@ -173,7 +179,8 @@ int main(int argc, char** argv) {
         st::Batch batch(*db, 5000);
         for (int i = 0; i < companies; ++i) {
             lever.append();
-            lever.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Firma %1").arg(i, 6, 10, QLatin1Char('0')));
+            lever.field(QStringLiteral("Navn"))
+                .setAsString(QStringLiteral("Firma %1").arg(i, 6, 10, QLatin1Char('0')));
             lever.field(QStringLiteral("Nr")).setAsInteger(12001 + i);
             lever.field(QStringLiteral("Poststed")).setAsString(QStringLiteral("Bergen"));
             lever.field(QStringLiteral("Kunde")).setAsBoolean(true);
@@ -182,7 +189,8 @@ int main(int argc, char** argv) {
             for (int k = 0; k < contacts; ++k) {
                 kontakt.append();
                 kontakt.field(QStringLiteral("Nr")).setAsInteger(12001 + i);
-                kontakt.field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("Person %1").arg(k));
+                kontakt.field(QStringLiteral("Kontakt"))
+                    .setAsString(QStringLiteral("Person %1").arg(k));
                 kontakt.post();
             }
         }
@@ -222,14 +230,16 @@ int main(int argc, char** argv) {
     const QString records = dir.filePath(QStringLiteral("records.pdb256"));
     const double recordsMs = RecordsMs(records, companies, contacts);
     Line("records_vs_sequential_write", recordsMs,
-         SequentialWriteMs(dir.filePath(QStringLiteral("sequential.bin")), QFileInfo(records).size()));
+         SequentialWriteMs(dir.filePath(QStringLiteral("sequential.bin")),
+                           QFileInfo(records).size()));
 
     const double readMs = SequentialReadMs(file);
     qint64 nodes = 0;
     const double walkMs = WalkMs(file, nodes);
     Line("walk_vs_sequential_read", walkMs, readMs);
     std::printf("table_walk_only %.1f\n", scanMs);
-    std::printf("file_bytes %lld nodes %lld\n", static_cast<long long>(exportSize), static_cast<long long>(nodes));
+    std::printf("file_bytes %lld nodes %lld\n", static_cast<long long>(exportSize),
+                static_cast<long long>(nodes));
     ce::FinishEnvironment();
     return 0;
 }

@@ -40,11 +40,13 @@ public:
     core::foundation::DialogResult askYesNoCancel(const QString&) override {
         return core::foundation::DialogResult::Cancel;
     }
-    bool showMessageDialog(const QString&, const QString&, const QString&, core::foundation::MessageKind,
-                           QString*) override {
+    bool showMessageDialog(const QString&, const QString&, const QString&,
+                           core::foundation::MessageKind, QString*) override {
         return false;
     }
-    core::foundation::CompanyKindChoice chooseCompanyKind(const QString&, const QString&) override { return {}; }
+    core::foundation::CompanyKindChoice chooseCompanyKind(const QString&, const QString&) override {
+        return {};
+    }
     void progressShow(const QString&, const QString&, int) override {}
     void progressText(const QString&) override {}
     void progressPosition(int) override {}
@@ -78,9 +80,7 @@ public:
     cs::Database& database() override { return *m_db; }
     QDate workingDate() const override { return QDate::currentDate(); }
     const core::database::WorkTimeValues& workTime() const override { return m_work; }
-    QByteArray file() {
-        return QFile::encodeName(m_db->databaseFile(kAlias));
-    }
+    QByteArray file() { return QFile::encodeName(m_db->databaseFile(kAlias)); }
     static inline const QString kAlias = QStringLiteral("Bench");
 
 private:
@@ -89,21 +89,26 @@ private:
     core::database::WorkTimeValues m_work;
 };
 
-const char* const kWords[] = {"Nord", "Sør", "Øst", "Vest", "Fjord", "Berg", "Dal", "Ås", "Øy", "Lille",
-                              "Store", "Ny", "Blå", "Grønn", "Solheim", "Ærø", "Kyst", "Fjell", "Skog", "Havn"};
-const char* const kPrefixes[] = {"Sol", "Øst", "Ærø", "Berg", "Ny", "Kyst", "Lil", "Hav", "Dal", "Fj"};
+const char* const kWords[] = {"Nord",    "Sør", "Øst",   "Vest",  "Fjord", "Berg", "Dal",
+                              "Ås",      "Øy",  "Lille", "Store", "Ny",    "Blå",  "Grønn",
+                              "Solheim", "Ærø", "Kyst",  "Fjell", "Skog",  "Havn"};
+const char* const kPrefixes[] = {"Sol",  "Øst", "Ærø", "Berg", "Ny",
+                                 "Kyst", "Lil", "Hav", "Dal",  "Fj"};
 
 void fillCompanies(sqlite3* raw, int rows) {
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Kunde\", \"Leverandor\", \"Fastkunde\", "
-                       "\"Kreditt\", \"Telefon\", \"Bransje\", \"_version\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        raw,
+        "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Kunde\", \"Leverandor\", \"Fastkunde\", "
+        "\"Kreditt\", \"Telefon\", \"Bransje\", \"_version\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+        "?8, 1)",
+        -1, &st, nullptr);
     for (int i = 0; i < rows; ++i) {
-        const QByteArray name = (QString::fromUtf8(kWords[i % 20]) + QLatin1Char(' ') +
-                                 QString::fromUtf8(kWords[(i / 20) % 20]) + QStringLiteral(" AS %1").arg(i))
-                                    .toUtf8();
+        const QByteArray name =
+            (QString::fromUtf8(kWords[i % 20]) + QLatin1Char(' ') +
+             QString::fromUtf8(kWords[(i / 20) % 20]) + QStringLiteral(" AS %1").arg(i))
+                .toUtf8();
         sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 2, i % 2 ? 20001 + i : 12001 + i);
         sqlite3_bind_int(st, 3, i % 2 == 0);
@@ -123,7 +128,8 @@ void fillPostings(sqlite3* raw, int companies, int postings) {
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw,
-                       "INSERT INTO \"POSTER\" (\"REGNR\", \"NR\", \"POSTTYPE\", \"POSTSUM\", \"NAVN\", \"_version\") "
+                       "INSERT INTO \"POSTER\" (\"REGNR\", \"NR\", \"POSTTYPE\", \"POSTSUM\", "
+                       "\"NAVN\", \"_version\") "
                        "VALUES (?1, ?2, ?3, ?4, 'Firma', 1)",
                        -1, &st, nullptr);
     for (int i = 0; i < postings; ++i) {
@@ -156,12 +162,14 @@ volatile double g_sink = 0;
 
 // One screen of the list the raw way: the count for the scroll bar (after a jump: the
 // position of the key in the list), then the rows.
-double rawScreen(sqlite3* raw, const char* where, const QByteArray& from, int screenRows, bool position = false) {
+double rawScreen(sqlite3* raw, const char* where, const QByteArray& from, int screenRows,
+                 bool position = false) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    const QByteArray count = position ? QByteArray("SELECT count(*) FROM \"Lever\" WHERE \"Navn\" < ?1")
-                                      : QByteArray("SELECT count(*) FROM \"Lever\" ") + where;
+    const QByteArray count = position
+                                 ? QByteArray("SELECT count(*) FROM \"Lever\" WHERE \"Navn\" < ?1")
+                                 : QByteArray("SELECT count(*) FROM \"Lever\" ") + where;
     sqlite3_prepare_v2(raw, count.constData(), -1, &st, nullptr);
     if (position)
         sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
@@ -170,14 +178,16 @@ double rawScreen(sqlite3* raw, const char* where, const QByteArray& from, int sc
     sqlite3_finalize(st);
     QByteArray sql = QByteArray("SELECT * FROM \"Lever\" ") + where;
     sql += (QByteArray(where).isEmpty() ? " WHERE " : " AND ");
-    sql += "\"Navn\" >= ?1 ORDER BY \"Navn\" COLLATE norsk, _rowid LIMIT " + QByteArray::number(screenRows);
+    sql += "\"Navn\" >= ?1 ORDER BY \"Navn\" COLLATE norsk, _rowid LIMIT " +
+           QByteArray::number(screenRows);
     sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr);
     sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
         const int n = sqlite3_column_count(st);
         for (int c = 0; c < n; ++c)
             if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                g_sink = g_sink + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
+                g_sink = g_sink + QString::fromUtf8(
+                                      reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
                                       .size();
     }
     sqlite3_finalize(st);
@@ -207,7 +217,8 @@ void benchWindow(int rows) {
     w.setDataModule(dm.get());
     settle();
     const double oursOpen = double(t.nsecsElapsed()) / 1e6;
-    const int screenRows = qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
+    const int screenRows =
+        qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
     const double rawOpen = rawScreen(raw, "", QByteArray(), screenRows + 1);
     report("window_open_first_rows", oursOpen, rawOpen);
     std::printf("# %d rows on screen, %lld rows held by the list after opening\n", screenRows,
@@ -223,7 +234,8 @@ void benchWindow(int rows) {
         settle();
         oursKey += double(t.nsecsElapsed()) / 1e6;
         if (qEnvironmentVariableIsSet("ORVIKA_BENCH_DETAIL"))
-            std::printf("# keystroke %s: %.2f ms moving, %.2f ms in all\n", p, typed, double(t.nsecsElapsed()) / 1e6);
+            std::printf("# keystroke %s: %.2f ms moving, %.2f ms in all\n", p, typed,
+                        double(t.nsecsElapsed()) / 1e6);
         rawKey += rawScreen(raw, "", prefix.toUtf8(), screenRows, true);
     }
     report("quick_search_keystroke", oursKey / 10, rawKey / 10);
@@ -233,7 +245,8 @@ void benchWindow(int rows) {
         int item;
         const char* where;
     };
-    const F filters[] = {{1, "WHERE \"Kunde\" = 1"}, {2, "WHERE \"Leverandor\" = 1"}, {6, "WHERE \"Kreditt\" = 1"}};
+    const F filters[] = {
+        {1, "WHERE \"Kunde\" = 1"}, {2, "WHERE \"Leverandor\" = 1"}, {6, "WHERE \"Kreditt\" = 1"}};
     double oursFilter = 0, rawFilter = 0;
     for (const F& f : filters) {
         speed->setText(QString());
@@ -245,7 +258,8 @@ void benchWindow(int rows) {
         rawFilter += rawScreen(raw, f.where, QByteArray(), screenRows);
     }
     report("filter_first_rows", oursFilter / 3, rawFilter / 3);
-    std::printf("# %lld rows held by the list at the end\n", static_cast<long long>(grid->dataModel()->cachedRows()));
+    std::printf("# %lld rows held by the list at the end\n",
+                static_cast<long long>(grid->dataModel()->cachedRows()));
     w.close();
     sqlite3_close(raw);
 }
@@ -256,7 +270,8 @@ void benchBalanceList(int companies, int postings) {
     sqlite3* raw = openRaw(dm->file());
     fillCompanies(raw, companies);
     fillPostings(raw, companies, postings);
-    sqlite3_exec(raw, "CREATE INDEX IF NOT EXISTS \"POSTER_NR\" ON \"POSTER\" (\"NR\")", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "CREATE INDEX IF NOT EXISTS \"POSTER_NR\" ON \"POSTER\" (\"NR\")", nullptr,
+                 nullptr, nullptr);
     sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr);
 
     cs::Table& firma = *dm->table(QStringLiteral("FirmaTable"));
@@ -273,16 +288,19 @@ void benchBalanceList(int companies, int postings) {
     // Raw: the balances of all companies by one aggregate, written back in one transaction.
     t.restart();
     sqlite3_stmt* agg = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "SELECT l._rowid, l.\"Kunde\", l.\"Leverandor\", "
-                       "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 1 THEN p.\"POSTSUM\" ELSE -p.\"POSTSUM\" END), "
-                       "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 1 THEN p.\"POSTSUM\" ELSE 0 END), "
-                       "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 0 THEN p.\"POSTSUM\" ELSE 0 END) "
-                       "FROM \"Lever\" l LEFT JOIN \"POSTER\" p ON p.\"NR\" = l.\"Nr\" GROUP BY l._rowid",
-                       -1, &agg, nullptr);
+    sqlite3_prepare_v2(
+        raw,
+        "SELECT l._rowid, l.\"Kunde\", l.\"Leverandor\", "
+        "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 1 THEN p.\"POSTSUM\" ELSE "
+        "-p.\"POSTSUM\" END), "
+        "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 1 THEN p.\"POSTSUM\" ELSE 0 END), "
+        "sum(CASE WHEN CAST(p.\"POSTTYPE\" AS INTEGER) % 2 = 0 THEN p.\"POSTSUM\" ELSE 0 END) "
+        "FROM \"Lever\" l LEFT JOIN \"POSTER\" p ON p.\"NR\" = l.\"Nr\" GROUP BY l._rowid",
+        -1, &agg, nullptr);
     sqlite3_stmt* upd = nullptr;
-    sqlite3_prepare_v2(raw, "UPDATE \"Lever\" SET \"Saldo\" = ?1, \"Omsetning\" = ?2 WHERE _rowid = ?3", -1, &upd,
-                       nullptr);
+    sqlite3_prepare_v2(raw,
+                       "UPDATE \"Lever\" SET \"Saldo\" = ?1, \"Omsetning\" = ?2 WHERE _rowid = ?3",
+                       -1, &upd, nullptr);
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     while (sqlite3_step(agg) == SQLITE_ROW) {
         const double turnover = (sqlite3_column_int(agg, 1) ? sqlite3_column_double(agg, 4) : 0) +

@@ -24,7 +24,8 @@ class BenchModule : public database::DataModule {
 public:
     BenchModule(storage::Database& db, storage::Table& lever) : m_db(db), m_lever(lever) {}
     storage::Table* table(const QString& name) override {
-        return name.compare(QLatin1String("FirmaTable"), Qt::CaseInsensitive) == 0 ? &m_lever : nullptr;
+        return name.compare(QLatin1String("FirmaTable"), Qt::CaseInsensitive) == 0 ? &m_lever
+                                                                                   : nullptr;
     }
     storage::Database& database() override { return m_db; }
     QDate workingDate() const override { return QDate::currentDate(); }
@@ -39,9 +40,10 @@ private:
 // Through the storage connection: the name index needs its Norwegian collation.
 void fill(storage::Database& db, const QString& alias, int rows) {
     auto& be = storage::raw::backend(db);
-    auto st = be.prepare(QStringLiteral("INSERT INTO %1 (\"Navn\", \"Nr\", \"Kunde\", \"Leverandor\", \"_version\") "
-                                        "VALUES (?1, ?2, ?3, ?4, 1)")
-                             .arg(be.tableRef(alias, QStringLiteral("Lever"))));
+    auto st = be.prepare(
+        QStringLiteral("INSERT INTO %1 (\"Navn\", \"Nr\", \"Kunde\", \"Leverandor\", \"_version\") "
+                       "VALUES (?1, ?2, ?3, ?4, 1)")
+            .arg(be.tableRef(alias, QStringLiteral("Lever"))));
     db.beginWork();
     for (int i = 0; i < rows; ++i) {
         // Customers from 12001, suppliers above them: the customer query must not walk them.

@@ -25,18 +25,20 @@ using namespace orvika::core::storage;
 
 namespace {
 
-const char* const kFirst[] = {"Nord", "Sør", "Øst", "Vest", "Fjord", "Berg", "Dal", "Ås", "Øy", "Å",
-                              "Lille", "Store", "Gammel", "Ny", "Blå", "Grønn", "Solheim", "Ærø",
-                              "Kyst", "Fjell", "Skog", "Elve", "Havn", "Bø", "Strand", "Lyng", "Mo"};
-const char* const kSecond[] = {"bygg", "transport", "regnskap", "rør", "elektro", "maskin", "data",
-                               "fisk", "trelast", "bakeri", "møbler", "kjøtt", "sko", "el", "skjønnhet",
-                               "hage", "båt", "snekkeri", "tannlege", "rådgivning", "økonomi", "frukt"};
+const char* const kFirst[] = {"Nord", "Sør",   "Øst",     "Vest",   "Fjord", "Berg",   "Dal",
+                              "Ås",   "Øy",    "Å",       "Lille",  "Store", "Gammel", "Ny",
+                              "Blå",  "Grønn", "Solheim", "Ærø",    "Kyst",  "Fjell",  "Skog",
+                              "Elve", "Havn",  "Bø",      "Strand", "Lyng",  "Mo"};
+const char* const kSecond[] = {
+    "bygg",    "transport", "regnskap", "rør",        "elektro", "maskin", "data",      "fisk",
+    "trelast", "bakeri",    "møbler",   "kjøtt",      "sko",     "el",     "skjønnhet", "hage",
+    "båt",     "snekkeri",  "tannlege", "rådgivning", "økonomi", "frukt"};
 const char* const kForm[] = {" AS", " ANS", " DA", " Eftf.", " og Sønn", " Holding AS", " Sa", ""};
-const char* const kTowns[] = {"Oslo", "Bergen", "Trondheim", "Tromsø", "Ålesund", "Bodø", "Førde",
-                              "Kristiansand", "Hønefoss", "Lærdal", "Åndalsnes", "Sørreisa", "Mo i Rana"};
+const char* const kTowns[] = {"Oslo",      "Bergen",   "Trondheim",    "Tromsø",   "Ålesund",
+                              "Bodø",      "Førde",    "Kristiansand", "Hønefoss", "Lærdal",
+                              "Åndalsnes", "Sørreisa", "Mo i Rana"};
 
-TableDef leverDef()
-{
+TableDef leverDef() {
     TableDef d;
     d.componentName = QStringLiteral("FirmaTable");
     d.tableName = QStringLiteral("Lever");
@@ -72,8 +74,7 @@ struct Company {
     int konto;
 };
 
-Company makeCompany(int i, QRandomGenerator& rng)
-{
+Company makeCompany(int i, QRandomGenerator& rng) {
     auto pick = [&](const auto& arr) { return arr[rng.bounded(int(std::size(arr)))]; };
     Company c;
     // Built by append: GCC 12 warns falsely (-Wrestrict) on chains of string operator+.
@@ -95,8 +96,7 @@ Company makeCompany(int i, QRandomGenerator& rng)
     return c;
 }
 
-double rssMb()
-{
+double rssMb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -106,62 +106,74 @@ double rssMb()
     return 0;
 }
 
-double timeMs(const std::function<void()>& f)
-{
+double timeMs(const std::function<void()>& f) {
     QElapsedTimer t;
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void report(const char* name, double ours, double raw)
-{
+void report(const char* name, double ours, double raw) {
     std::printf("%s %.2f %.2f %.2f\n", name, ours, raw, raw > 0 ? ours / raw : 0.0);
     std::fflush(stdout);
 }
 
 volatile double g_sink = 0; // keeps the reads from being optimised away
 
-const char* const kPrefixes[] = {"Sol", "Øst", "Ærø", "Berg", "Å", "Mo", "Ny", "Strand", "Lyngel", "Kyst"};
-const QString kCols = QStringLiteral(
-    "\"Navn\", \"Gateadresse\", \"Postnr\", \"Poststed\", \"Telefon\", \"Nr\", \"Kunde\", \"Leverandor\", "
-    "\"Utstyr\", \"Saldo\", \"Omsetning\", \"E_Mail\", \"KontoInn\"");
+const char* const kPrefixes[] = {"Sol", "Øst", "Ærø",    "Berg",   "Å",
+                                 "Mo",  "Ny",  "Strand", "Lyngel", "Kyst"};
+const QString kCols =
+    QStringLiteral("\"Navn\", \"Gateadresse\", \"Postnr\", \"Poststed\", \"Telefon\", \"Nr\", "
+                   "\"Kunde\", \"Leverandor\", "
+                   "\"Utstyr\", \"Saldo\", \"Omsetning\", \"E_Mail\", \"KontoInn\"");
 
 // Reads every field of the current record the way a caller of the table would.
-void readAllFields(Table& t)
-{
+void readAllFields(Table& t) {
     double acc = 0;
     for (int i = 0; i < t.fieldCount(); ++i) {
         Field f = t.field(i);
         switch (f.type()) {
-        case FieldType::String: acc += double(f.asString().size()); break;
-        case FieldType::Boolean: acc += f.asBoolean(); break;
-        case FieldType::Float: acc += f.asFloat(); break;
-        default: acc += double(f.asInteger()); break;
+        case FieldType::String:
+            acc += double(f.asString().size());
+            break;
+        case FieldType::Boolean:
+            acc += f.asBoolean();
+            break;
+        case FieldType::Float:
+            acc += f.asFloat();
+            break;
+        default:
+            acc += double(f.asInteger());
+            break;
         }
     }
     g_sink = g_sink + acc;
 }
 
-// The raw counterpart: every column into a C++ value (texts into QString, as the program holds them).
-double readAllColumns(sqlite3_stmt* st)
-{
+// The raw counterpart: every column into a C++ value (texts into QString, as the program holds
+// them).
+double readAllColumns(sqlite3_stmt* st) {
     double acc = 0;
     for (int c = 0; c < 13; ++c) {
         switch (sqlite3_column_type(st, c)) {
         case SQLITE_TEXT:
-            acc += double(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                            sqlite3_column_bytes(st, c)).size());
+            acc +=
+                double(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                         sqlite3_column_bytes(st, c))
+                           .size());
             break;
-        case SQLITE_FLOAT: acc += sqlite3_column_double(st, c); break;
-        default: acc += double(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT:
+            acc += sqlite3_column_double(st, c);
+            break;
+        default:
+            acc += double(sqlite3_column_int64(st, c));
+            break;
         }
     }
     return acc;
 }
 
-void benchSqlite(int rows)
-{
+void benchSqlite(int rows) {
     QTemporaryDir dir;
     auto db = Database::openEmbedded(dir.filePath(QStringLiteral("etc")));
     const QString alias = QStringLiteral("bench");
@@ -179,9 +191,13 @@ void benchSqlite(int rows)
         QRandomGenerator rng(42);
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Gateadresse\", \"Postnr\", \"Poststed\", \"Telefon\", \"Nr\", "
-                                "\"Kunde\", \"Leverandor\", \"Utstyr\", \"Saldo\", \"Omsetning\", \"E_Mail\", \"KontoInn\") "
-                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO \"Lever\" (\"Navn\", \"Gateadresse\", \"Postnr\", "
+                           "\"Poststed\", \"Telefon\", \"Nr\", "
+                           "\"Kunde\", \"Leverandor\", \"Utstyr\", \"Saldo\", \"Omsetning\", "
+                           "\"E_Mail\", \"KontoInn\") "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &ins, nullptr);
         for (int i = 0; i < rows; ++i) {
             const Company c = makeCompany(i, rng);
             int k = 1;
@@ -202,7 +218,8 @@ void benchSqlite(int rows)
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr);
     }
-    const QByteArray sel = (QStringLiteral("SELECT ") + kCols + QStringLiteral(" FROM \"Lever\"")).toUtf8();
+    const QByteArray sel =
+        (QStringLiteral("SELECT ") + kCols + QStringLiteral(" FROM \"Lever\"")).toUtf8();
 
     Table t(*db, leverDef());
     t.setDatabaseName(alias);
@@ -234,7 +251,9 @@ void benchSqlite(int rows)
     });
     const double rawNear = timeMs([&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, (sel + " WHERE \"Navn\" >= ?1 ORDER BY \"Navn\" LIMIT 1").constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(raw,
+                           (sel + " WHERE \"Navn\" >= ?1 ORDER BY \"Navn\" LIMIT 1").constData(),
+                           -1, &st, nullptr);
         double acc = 0;
         for (const char* p : kPrefixes) {
             sqlite3_bind_text(st, 1, p, -1, SQLITE_STATIC);
@@ -276,7 +295,8 @@ void benchSqlite(int rows)
     });
     const double rawFilter = timeMs([&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT count(*) FROM \"Lever\" WHERE \"Kunde\" = ?1", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw, "SELECT count(*) FROM \"Lever\" WHERE \"Kunde\" = ?1", -1, &st,
+                           nullptr);
         sqlite3_bind_int(st, 1, 1);
         if (sqlite3_step(st) == SQLITE_ROW)
             rawCount = sqlite3_column_int(st, 0);
@@ -288,10 +308,12 @@ void benchSqlite(int rows)
 
     // 5. largest Nr among the rows shown
     qint64 oursMax = 0, rawMax = 0;
-    const double oursMaxMs = timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
+    const double oursMaxMs =
+        timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
     const double rawMaxMs = timeMs([&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT max(\"Nr\") FROM \"Lever\" WHERE \"Kunde\" = ?1", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw, "SELECT max(\"Nr\") FROM \"Lever\" WHERE \"Kunde\" = ?1", -1, &st,
+                           nullptr);
         sqlite3_bind_int(st, 1, 1);
         if (sqlite3_step(st) == SQLITE_ROW)
             rawMax = sqlite3_column_int64(st, 0);
@@ -316,11 +338,13 @@ void benchSqlite(int rows)
             }
         });
         auto rawInserts = [&](const char* sync) {
-            sqlite3_exec(raw, (std::string("PRAGMA synchronous=") + sync).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(raw, (std::string("PRAGMA synchronous=") + sync).c_str(), nullptr, nullptr,
+                         nullptr);
             return timeMs([&] {
                 sqlite3_stmt* ins = nullptr;
-                sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Saldo\") VALUES (?1, ?2, ?3)", -1, &ins,
-                                   nullptr);
+                sqlite3_prepare_v2(
+                    raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Saldo\") VALUES (?1, ?2, ?3)",
+                    -1, &ins, nullptr);
                 for (int i = 0; i < kInserts; ++i) {
                     const Company c = makeCompany(rows + kInserts + i, irng);
                     sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -337,8 +361,10 @@ void benchSqlite(int rows)
         const double rawFull = rawInserts("FULL");
         const double rawNormal = rawInserts("NORMAL");
         report("insert_single", oursIns / kInserts, rawFull / kInserts);
-        std::printf("# insert_single raw per row: synchronous=FULL %.3f ms, NORMAL %.3f ms (FULL costs %.2fx)\n",
-                    rawFull / kInserts, rawNormal / kInserts, rawNormal > 0 ? rawFull / rawNormal : 0.0);
+        std::printf("# insert_single raw per row: synchronous=FULL %.3f ms, NORMAL %.3f ms (FULL "
+                    "costs %.2fx)\n",
+                    rawFull / kInserts, rawNormal / kInserts,
+                    rawNormal > 0 ? rawFull / rawNormal : 0.0);
     }
 
     std::printf("rss_open_table_mb %.1f\n", rssAfter - rssBefore);
@@ -349,8 +375,7 @@ void benchSqlite(int rows)
 
 // ---- PostgreSQL ----
 
-PGresult* pgRun(PGconn* c, const char* sql, int n = 0, const char* const* values = nullptr)
-{
+PGresult* pgRun(PGconn* c, const char* sql, int n = 0, const char* const* values = nullptr) {
     PGresult* r = PQexecParams(c, sql, n, nullptr, values, nullptr, nullptr, 0);
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
@@ -358,14 +383,12 @@ PGresult* pgRun(PGconn* c, const char* sql, int n = 0, const char* const* values
     return r;
 }
 
-void pgDo(PGconn* c, const char* sql)
-{
+void pgDo(PGconn* c, const char* sql) {
     PQclear(pgRun(c, sql));
 }
 
 // Every column of row `row` into a C++ value, as the table layer holds them.
-double readAllColumns(PGresult* r, int row)
-{
+double readAllColumns(PGresult* r, int row) {
     double acc = 0;
     for (int c = 0; c < 13; ++c) {
         if (PQgetisnull(r, row, c))
@@ -373,19 +396,32 @@ double readAllColumns(PGresult* r, int row)
         const char* v = PQgetvalue(r, row, c);
         const int len = PQgetlength(r, row, c);
         switch (c) {
-        case 0: case 1: case 2: case 3: case 4: case 11:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 11:
             acc += double(QString::fromUtf8(v, len).size());
             break;
-        case 6: case 7: case 8: acc += v[0] == 't'; break;
-        case 9: case 10: acc += std::strtod(v, nullptr); break;
-        default: acc += double(std::strtoll(v, nullptr, 10)); break;
+        case 6:
+        case 7:
+        case 8:
+            acc += v[0] == 't';
+            break;
+        case 9:
+        case 10:
+            acc += std::strtod(v, nullptr);
+            break;
+        default:
+            acc += double(std::strtoll(v, nullptr, 10));
+            break;
         }
     }
     return acc;
 }
 
-void benchPostgres(const QString& conninfo, int rows)
-{
+void benchPostgres(const QString& conninfo, int rows) {
     const QByteArray ci = conninfo.toUtf8();
     PGconn* raw = PQconnectdb(ci.constData());
     if (PQstatus(raw) != CONNECTION_OK) {
@@ -403,19 +439,25 @@ void benchPostgres(const QString& conninfo, int rows)
 
     {
         QRandomGenerator rng(42);
-        PQclear(PQexec(raw, "COPY bench.\"Lever\" (\"Navn\", \"Gateadresse\", \"Postnr\", \"Poststed\", \"Telefon\", \"Nr\", "
-                           "\"Kunde\", \"Leverandor\", \"Utstyr\", \"Saldo\", \"Omsetning\", \"E_Mail\", \"KontoInn\") FROM STDIN"));
+        PQclear(PQexec(raw, "COPY bench.\"Lever\" (\"Navn\", \"Gateadresse\", \"Postnr\", "
+                            "\"Poststed\", \"Telefon\", \"Nr\", "
+                            "\"Kunde\", \"Leverandor\", \"Utstyr\", \"Saldo\", \"Omsetning\", "
+                            "\"E_Mail\", \"KontoInn\") FROM STDIN"));
         std::string buf;
         for (int i = 0; i < rows; ++i) {
             const Company c = makeCompany(i, rng);
-            // The generated texts hold no tabs, newlines or backslashes: COPY takes them as they are.
-            // varchar(n) refuses longer texts; the table layer would cut them to n characters.
-            auto cut = [](const std::string& s, int n) { return QString::fromStdString(s).left(n).toStdString(); };
+            // The generated texts hold no tabs, newlines or backslashes: COPY takes them as they
+            // are. varchar(n) refuses longer texts; the table layer would cut them to n characters.
+            auto cut = [](const std::string& s, int n) {
+                return QString::fromStdString(s).left(n).toStdString();
+            };
             buf.append(cut(c.navn, 30)).append("\t").append(cut(c.gate, 30)).append("\t");
             buf.append(cut(c.postnr, 6)).append("\t").append(cut(c.poststed, 25)).append("\t");
             buf.append(cut(c.telefon, 15)).append("\t");
             buf.append(std::to_string(c.nr)).push_back('\t');
-            buf.append(c.kunde ? "t\t" : "f\t").append(c.lev ? "t\t" : "f\t").append(c.utstyr ? "t\t" : "f\t");
+            buf.append(c.kunde ? "t\t" : "f\t")
+                .append(c.lev ? "t\t" : "f\t")
+                .append(c.utstyr ? "t\t" : "f\t");
             char num[64];
             std::snprintf(num, sizeof num, "%.2f\t%.2f\t", c.saldo, c.omsetning);
             buf.append(num);
@@ -434,7 +476,8 @@ void benchPostgres(const QString& conninfo, int rows)
         }
         pgDo(raw, "VACUUM ANALYZE bench.\"Lever\"");
     }
-    const QByteArray sel = (QStringLiteral("SELECT ") + kCols + QStringLiteral(" FROM bench.\"Lever\"")).toUtf8();
+    const QByteArray sel =
+        (QStringLiteral("SELECT ") + kCols + QStringLiteral(" FROM bench.\"Lever\"")).toUtf8();
     // The name index is built NULLS FIRST (as the table layer orders); the raw queries say so too.
 
     Table t(*db, leverDef());
@@ -465,7 +508,10 @@ void benchPostgres(const QString& conninfo, int rows)
         }
     });
     const double rawNear = timeMs([&] {
-        PQclear(PQprepare(raw, "near", (sel + " WHERE \"Navn\" >= $1 ORDER BY \"Navn\" NULLS FIRST LIMIT 1").constData(), 1, nullptr));
+        PQclear(PQprepare(
+            raw, "near",
+            (sel + " WHERE \"Navn\" >= $1 ORDER BY \"Navn\" NULLS FIRST LIMIT 1").constData(), 1,
+            nullptr));
         double acc = 0;
         for (const char* p : kPrefixes) {
             PGresult* r = PQexecPrepared(raw, "near", 1, &p, nullptr, nullptr, 0);
@@ -488,7 +534,8 @@ void benchPostgres(const QString& conninfo, int rows)
     int rawSeen = 0;
     const double rawScan = timeMs([&] {
         pgDo(raw, "BEGIN");
-        pgDo(raw, ("DECLARE scan NO SCROLL CURSOR FOR " + sel + " ORDER BY \"Navn\" NULLS FIRST").constData());
+        pgDo(raw, ("DECLARE scan NO SCROLL CURSOR FOR " + sel + " ORDER BY \"Navn\" NULLS FIRST")
+                      .constData());
         double acc = 0;
         for (;;) {
             PGresult* r = pgRun(raw, "FETCH 1000 FROM scan");
@@ -517,7 +564,8 @@ void benchPostgres(const QString& conninfo, int rows)
         oursCount = t.recordCount();
     });
     const double rawFilter = timeMs([&] {
-        PGresult* r = pgRun(raw, "SELECT count(*) FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
+        PGresult* r =
+            pgRun(raw, "SELECT count(*) FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
         if (PQntuples(r) > 0)
             rawCount = std::atoi(PQgetvalue(r, 0, 0));
         PQclear(r);
@@ -528,9 +576,11 @@ void benchPostgres(const QString& conninfo, int rows)
 
     // 5. largest Nr among the rows shown
     qint64 oursMax = 0, rawMax = 0;
-    const double oursMaxMs = timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
+    const double oursMaxMs =
+        timeMs([&] { oursMax = t.aggregate(Aggregate::Max, QStringLiteral("Nr")).toLongLong(); });
     const double rawMaxMs = timeMs([&] {
-        PGresult* r = pgRun(raw, "SELECT max(\"Nr\") FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
+        PGresult* r =
+            pgRun(raw, "SELECT max(\"Nr\") FROM bench.\"Lever\" WHERE \"Kunde\" = $1", 1, &yes);
         if (PQntuples(r) > 0)
             rawMax = std::atoll(PQgetvalue(r, 0, 0));
         PQclear(r);
@@ -550,8 +600,7 @@ void benchPostgres(const QString& conninfo, int rows)
 
 // An open table whose rows carry large notes: the memory it holds while walked and counted,
 // against the notes' own size (ORVIKA_BENCH_MEMO_ROWS rows of 1 MB, default 1000).
-void benchMemoMemory(int rows)
-{
+void benchMemoMemory(int rows) {
     QTemporaryDir dir;
     auto db = Database::openEmbedded(dir.filePath(QStringLiteral("etc")));
     const QString alias = QStringLiteral("bench");
@@ -564,11 +613,14 @@ void benchMemoMemory(int rows)
     db->createTable(alias, def);
     {
         sqlite3* raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db->databaseFile(alias)).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(db->databaseFile(alias)).constData(), &raw,
+                        SQLITE_OPEN_READWRITE, nullptr);
         registerNorwegianCollation(raw);
         const std::string note(1 << 20, 'n');
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Notat\") VALUES (?1, ?2, ?3)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(
+            raw, "INSERT INTO \"Lever\" (\"Navn\", \"Nr\", \"Notat\") VALUES (?1, ?2, ?3)", -1,
+            &ins, nullptr);
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
         for (int i = 0; i < rows; ++i) {
             const std::string name = "Firma " + std::to_string(i);
@@ -603,12 +655,12 @@ void benchMemoMemory(int rows)
     });
     peak = std::max(peak, rssMb());
     std::printf("rss_memo_table_mb %.1f\n", peak - before);
-    std::printf("# %d rows with 1 MB notes (%d MB of notes) walked and counted in %.0f ms\n", walked, rows, ms);
+    std::printf("# %d rows with 1 MB notes (%d MB of notes) walked and counted in %.0f ms\n",
+                walked, rows, ms);
     t.close();
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::printf("# sqlite, %d rows\n", rows);

@@ -18,7 +18,8 @@ namespace {
 
 QString Folder() {
     static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz_filedb_") + QString::number(::getpid());
+        const QString d =
+            QDir::tempPath() + QStringLiteral("/fuzz_filedb_") + QString::number(::getpid());
         QDir().mkpath(d);
         return d;
     }();
@@ -42,7 +43,8 @@ void Walk(fdb::tDataArk& db, bool rename) {
         db.DescribeLink();
         if (db.GoTo(pos) == 0) {
             const QString name = db.GetName();
-            if (db.LoadDefinitions(name) == 0 && db.SeekData() >= 0 && db.Seek(db.filePosition() + 16)) {
+            if (db.LoadDefinitions(name) == 0 && db.SeekData() >= 0 &&
+                db.Seek(db.filePosition() + 16)) {
                 fdb::FieldDescriptor d;
                 for (int i = 0; i < std::min(db.fieldCount(), 64) && db.GetField(i, d); ++i)
                     db.ReadValue(i);

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     {
         // Created in order, destroyed in reverse when the loop has ended.
         auto windows = orvika::app::CreateStartupWindows();
-        auto* mainWindow = windows.empty() ? nullptr : qobject_cast<QWidget*>(windows.front().get());
+        auto* mainWindow =
+            windows.empty() ? nullptr : qobject_cast<QWidget*>(windows.front().get());
         if (mainWindow && !ce::env().stopping) {
             mainWindow->show();
             // Closing the main window ends the run; a quit asked for during start-up

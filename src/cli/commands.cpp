@@ -5,8 +5,8 @@
 
 #include "comms/configtransfer.h"
 
-#include "filedb/export/tableexport.h"
 #include "environment/environment.h"
+#include "filedb/export/tableexport.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
 #include "storage/database.h"
@@ -142,7 +142,8 @@ int settingsTransfer(const QStringList& args) {
     const QString usage = QStringLiteral(
         "Bruk: orvika-cli settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin]\n"
         "       [--user-file|--no-user-file] [--hosts]\n");
-    if (args.isEmpty() || (args.first() != QLatin1String("send") && args.first() != QLatin1String("fetch"))) {
+    if (args.isEmpty() ||
+        (args.first() != QLatin1String("send") && args.first() != QLatin1String("fetch"))) {
         err << usage;
         return 2;
     }
@@ -170,7 +171,8 @@ int settingsTransfer(const QStringList& args) {
         } else
             envArgs << a;
     }
-    ce::InitEnvironment(envArgs, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    ce::InitEnvironment(envArgs,
+                        QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     namespace cs = orvika::core::settings;
     namespace cc = orvika::core::comms;
     cc::ConfigTransferOptions options;
@@ -186,7 +188,9 @@ int settingsTransfer(const QStringList& args) {
     options.hostsFiles = hosts;
     int code = 0;
     if (options.server.server.trimmed().isEmpty()) {
-        err << QStringLiteral("Ingen server for konfigurasjon er satt opp (ConfigServer eller --server).") << '\n';
+        err << QStringLiteral(
+                   "Ingen server for konfigurasjon er satt opp (ConfigServer eller --server).")
+            << '\n';
         code = 1;
     } else {
         const cc::ConfigTransferReport report =
@@ -194,13 +198,15 @@ int settingsTransfer(const QStringList& args) {
         QTextStream out(stdout);
         for (const auto& file : report.files)
             if (file.result.ok())
-                out << (send ? QStringLiteral("Sendt: ") : QStringLiteral("Hentet: ")) << file.path << '\n';
+                out << (send ? QStringLiteral("Sendt: ") : QStringLiteral("Hentet: ")) << file.path
+                    << '\n';
         for (const QString& line : report.failureLines())
             err << QStringLiteral("FEIL: ") << line << '\n';
         if (!send)
             for (const auto& m : cc::MissingSecrets())
                 err << QStringLiteral("ADVARSEL: ") << m.label
-                    << QStringLiteral(" finnes ikke på denne maskinen; skriv det inn i Oppsett.") << '\n';
+                    << QStringLiteral(" finnes ikke på denne maskinen; skriv det inn i Oppsett.")
+                    << '\n';
         code = report.ok() ? 0 : 1;
     }
     err.flush();
@@ -211,20 +217,27 @@ int settingsTransfer(const QStringList& args) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {QStringLiteral("paths"), QStringLiteral("paths [programvalg]  viser arbeidsmappene"), paths},
+        {QStringLiteral("paths"), QStringLiteral("paths [programvalg]  viser arbeidsmappene"),
+         paths},
         {QStringLiteral("filedb-export"),
-         QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til Ravnholt-databasen"),
+         QStringLiteral("filedb-export [--all]  eksporterer firmaene (med --all alle tabeller) til "
+                        "Ravnholt-databasen"),
          filedbExport},
         {QStringLiteral("export"),
-         QStringLiteral("export FORMAT [--filter UTTRYKK] [-o FIL] [--table NAVN]  eksporterer firmaene (adressebøker, xml, sql)"),
+         QStringLiteral("export FORMAT [--filter UTTRYKK] [-o FIL] [--table NAVN]  eksporterer "
+                        "firmaene (adressebøker, xml, sql)"),
          ExportCommand},
-        {QStringLiteral("filedb-dump"), QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
+        {QStringLiteral("filedb-dump"),
+         QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
         {QStringLiteral("db"),
-         QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer databasen mens programmet kjører"),
+         QStringLiteral("db check | db backup FIL  kontrollerer databasefilene, eller kopierer "
+                        "databasen mens programmet kjører"),
          dbCommand},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
         {QStringLiteral("settings"),
-         QStringLiteral("settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin] [--user-file|--no-user-file] [--hosts]  sender oppsettet til eller henter det fra serveren for konfigurasjon"),
+         QStringLiteral("settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin] "
+                        "[--user-file|--no-user-file] [--hosts]  sender oppsettet til eller henter "
+                        "det fra serveren for konfigurasjon"),
          settingsTransfer},
         {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
     };

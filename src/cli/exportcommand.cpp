@@ -5,11 +5,11 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/tableops/tableops.h"
+#include "environment/environment.h"
 #include "exchange/addressbook.h"
 #include "exchange/sqlgen.h"
 #include "exchange/tablexml.h"
 #include "filedb/export/tableexport.h"
-#include "environment/environment.h"
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
@@ -164,7 +164,8 @@ int ExportCommand(const QStringList& args) {
         err << usage();
         return 2;
     }
-    orvika::core::environment::InitEnvironment(rest, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
+    orvika::core::environment::InitEnvironment(rest, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/orvika"));
     int code = 1;
     try {
         code = run(format, filter, output, table);

@@ -22,10 +22,11 @@ namespace f = orvika::core::environment;
 namespace db = orvika::core::database;
 namespace st = orvika::core::storage;
 
-const char* const kServerUsage =
-    "server init \"navn@vert[:port]\" --admin BRUKER  setter opp databasen på en PostgreSQL-server\n"
-    "  server add-user NAVN [--read-only] --admin BRUKER --password-stdin  legger til en bruker på serveren\n"
-    "  server users --admin BRUKER  viser brukerne på serveren";
+const char* const kServerUsage = "server init \"navn@vert[:port]\" --admin BRUKER  setter opp "
+                                 "databasen på en PostgreSQL-server\n"
+                                 "  server add-user NAVN [--read-only] --admin BRUKER "
+                                 "--password-stdin  legger til en bruker på serveren\n"
+                                 "  server users --admin BRUKER  viser brukerne på serveren";
 
 namespace {
 
@@ -106,9 +107,11 @@ std::unique_ptr<st::ServerAdmin> connectAdmin(const QString& server, const QStri
         if (e.reason() != st::Reason::PasswordNeeded)
             throw;
     }
-    const QString password = promptHidden(QStringLiteral("Passord for %1 på %2: ").arg(admin, server));
+    const QString password =
+        promptHidden(QStringLiteral("Passord for %1 på %2: ").arg(admin, server));
     if (password.isEmpty())
-        throw st::Error(st::code::General, QStringLiteral("Administratoren må oppgi passord"), admin);
+        throw st::Error(st::code::General, QStringLiteral("Administratoren må oppgi passord"),
+                        admin);
     return std::make_unique<st::ServerAdmin>(info(password));
 }
 
@@ -117,13 +120,18 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
     QString server;
     if (sub == u"init") {
         if (o.positional.size() != 1)
-            throw st::Error(st::code::General, QStringLiteral("Bruk: orvika-cli ") + QString::fromUtf8(kServerUsage).section(QLatin1Char('\n'), 0, 0).trimmed());
+            throw st::Error(
+                st::code::General,
+                QStringLiteral("Bruk: orvika-cli ") +
+                    QString::fromUtf8(kServerUsage).section(QLatin1Char('\n'), 0, 0).trimmed());
         server = o.positional.first();
     } else {
         server = core::settings::ReadString(QStringLiteral("Net_Servernavn"));
-        if (server.isEmpty() || core::settings::ReadString(QStringLiteral("Net_Protokoll")) != u"TCP/IP")
-            throw st::Error(st::code::General, QStringLiteral("Innstillingene peker ikke på en databaseserver"),
-                            QStringLiteral("Net_Protokoll=TCP/IP og Net_Servernavn=navn@vert trengs"));
+        if (server.isEmpty() ||
+            core::settings::ReadString(QStringLiteral("Net_Protokoll")) != u"TCP/IP")
+            throw st::Error(
+                st::code::General, QStringLiteral("Innstillingene peker ikke på en databaseserver"),
+                QStringLiteral("Net_Protokoll=TCP/IP og Net_Servernavn=navn@vert trengs"));
     }
     auto admin = connectAdmin(server, o.admin);
     if (sub == u"init") {
@@ -133,7 +141,9 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
     }
     if (sub == u"add-user") {
         if (o.positional.size() != 1)
-            throw st::Error(st::code::General, QStringLiteral("Bruk: orvika-cli server add-user NAVN [--read-only] --admin BRUKER --password-stdin"));
+            throw st::Error(st::code::General,
+                            QStringLiteral("Bruk: orvika-cli server add-user NAVN [--read-only] "
+                                           "--admin BRUKER --password-stdin"));
         QString password;
         if (o.passwordStdin) {
             QTextStream in(stdin);
@@ -151,7 +161,8 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
         return 0;
     }
     for (const st::ServerUser& u : admin->users(alias))
-        out << u.name << '\t' << (u.readOnly ? QStringLiteral("bare lesing") : QStringLiteral("les/skriv")) << '\n';
+        out << u.name << '\t'
+            << (u.readOnly ? QStringLiteral("bare lesing") : QStringLiteral("les/skriv")) << '\n';
     return 0;
 }
 

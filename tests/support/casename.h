@@ -17,8 +17,7 @@ inline std::string CaseIdentifier(const QString& label) {
     return out.empty() ? std::string("_") : out;
 }
 
-template <class Label>
-auto CaseName(Label label) {
+template <class Label> auto CaseName(Label label) {
     return [label](const auto& info) { return CaseIdentifier(label(info.param)); };
 }
 

@@ -2,8 +2,12 @@
 
 namespace orvika::test {
 
-ScriptedUi::ScriptedUi() { orvika::core::foundation::setUi(this); }
-ScriptedUi::~ScriptedUi() { orvika::core::foundation::setUi(nullptr); }
+ScriptedUi::ScriptedUi() {
+    orvika::core::foundation::setUi(this);
+}
+ScriptedUi::~ScriptedUi() {
+    orvika::core::foundation::setUi(nullptr);
+}
 
 bool ScriptedUi::takeBool(const QString& what) {
     if (m_bools.empty()) {
@@ -86,12 +90,16 @@ void ScriptedUi::progressShow(const QString& title, const QString& text, int) {
     progressVisible = true;
     progressTexts << title + QLatin1Char('|') + text;
 }
-void ScriptedUi::progressText(const QString& text) { progressTexts << text; }
+void ScriptedUi::progressText(const QString& text) {
+    progressTexts << text;
+}
 void ScriptedUi::progressPosition(int pos) {
     progressPos = pos;
     ++m_progressSteps;
 }
-void ScriptedUi::progressHide() { progressVisible = false; }
+void ScriptedUi::progressHide() {
+    progressVisible = false;
+}
 bool ScriptedUi::progressCancelRequested() {
     return m_cancelAfter >= 0 && m_progressSteps >= m_cancelAfter;
 }
@@ -114,7 +122,8 @@ QString ScriptedUi::chooseOpenFile(const QString& title, const QString&, const Q
     return f;
 }
 
-QString ScriptedUi::chooseSaveFile(const QString& title, const QString& start, const QString& filter) {
+QString ScriptedUi::chooseSaveFile(const QString& title, const QString& start,
+                                   const QString& filter) {
     return chooseOpenFile(title, start, filter);
 }
 

@@ -18,7 +18,7 @@ using orvika::core::foundation::MessageKind;
 
 class ScriptedUi : public orvika::core::foundation::Ui {
 public:
-    ScriptedUi();  // installs itself as the process-wide Ui
+    ScriptedUi();           // installs itself as the process-wide Ui
     ~ScriptedUi() override; // and removes itself
 
     // Answers, taken in order by whatever asks next. An unanswered question answers "no" /
@@ -62,8 +62,10 @@ public:
     void progressHide() override;
     bool progressCancelRequested() override;
     QString chooseFolder(const QString& title, const QString& start) override;
-    QString chooseOpenFile(const QString& title, const QString& start, const QString& filter) override;
-    QString chooseSaveFile(const QString& title, const QString& start, const QString& filter) override;
+    QString chooseOpenFile(const QString& title, const QString& start,
+                           const QString& filter) override;
+    QString chooseSaveFile(const QString& title, const QString& start,
+                           const QString& filter) override;
     void beep() override { ++beeps; }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& t) override { clipboard = t; }

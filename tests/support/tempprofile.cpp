@@ -70,10 +70,18 @@ void TempProfile::restart(const QStringList& args) {
     start(args);
 }
 
-QString TempProfile::appData() const { return m_dir->path() + QStringLiteral("/appdata"); }
-QString TempProfile::maker() const { return appData() + QStringLiteral("/Brattoli/"); }
-QString TempProfile::workDir() const { return m_dir->path() + QStringLiteral("/cwd"); }
-QString TempProfile::programPath() const { return m_dir->path() + QStringLiteral("/prog/bin/orvika"); }
+QString TempProfile::appData() const {
+    return m_dir->path() + QStringLiteral("/appdata");
+}
+QString TempProfile::maker() const {
+    return appData() + QStringLiteral("/Brattoli/");
+}
+QString TempProfile::workDir() const {
+    return m_dir->path() + QStringLiteral("/cwd");
+}
+QString TempProfile::programPath() const {
+    return m_dir->path() + QStringLiteral("/prog/bin/orvika");
+}
 
 void TempProfile::writeMainSettings(const QString& text) {
     QDir().mkpath(maker() + QStringLiteral("etc"));

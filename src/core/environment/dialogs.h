@@ -13,8 +13,8 @@ struct MessageAnswer {
 };
 
 // Kind 3 also logs a "FEILMELDING (" line.
-MessageAnswer ShowMessageDialog(const QString& first, const QString& second,
-                                const QString& third, foundation::MessageKind kind);
+MessageAnswer ShowMessageDialog(const QString& first, const QString& second, const QString& third,
+                                foundation::MessageKind kind);
 foundation::DialogResult AskYesNoCancel(const QString& question);
 // The new-company window with the two category names of the settings. The kind chosen last
 // is the caller's to keep: a cancelled window says nothing about it.

@@ -32,7 +32,9 @@ QString withSlash(QString p) {
     return p;
 }
 
-QString programFolder() { return withSlash(QFileInfo(g_env.programPath).absolutePath()); }
+QString programFolder() {
+    return withSlash(QFileInfo(g_env.programPath).absolutePath());
+}
 
 // Remembers the current section and brings it back on leaving the scope.
 struct SectionGuard {
@@ -42,7 +44,9 @@ struct SectionGuard {
 };
 } // namespace
 
-Environment& env() { return g_env; }
+Environment& env() {
+    return g_env;
+}
 
 void ResetEnvironment() {
     g_env = Environment{};
@@ -53,18 +57,30 @@ void ResetEnvironment() {
 
 const QStringList& FolderTree() {
     static const QStringList tree = {
-        QStringLiteral("archive"),     QStringLiteral("backup"),
-        QStringLiteral("data"),        QStringLiteral("data\\ravnholt"),
-        QStringLiteral("data\\pcalc"), QStringLiteral("data\\ff2"),
-        QStringLiteral("data\\docs"),  QStringLiteral("data\\tfm"),
-        QStringLiteral("etc"),         QStringLiteral("export"),
-        QStringLiteral("export\\xml"), QStringLiteral("export\\pdf"),
-        QStringLiteral("export\\csv"), QStringLiteral("export\\html"),
-        QStringLiteral("export\\html\\varer"), QStringLiteral("import"),
-        QStringLiteral("images"),      QStringLiteral("spool"),
-        QStringLiteral("tmp"),         QStringLiteral("xml"),
-        QStringLiteral("log"),         QStringLiteral("maler"),
-        QStringLiteral("maler\\docs"), QStringLiteral("maler\\ff2"),
+        QStringLiteral("archive"),
+        QStringLiteral("backup"),
+        QStringLiteral("data"),
+        QStringLiteral("data\\ravnholt"),
+        QStringLiteral("data\\pcalc"),
+        QStringLiteral("data\\ff2"),
+        QStringLiteral("data\\docs"),
+        QStringLiteral("data\\tfm"),
+        QStringLiteral("etc"),
+        QStringLiteral("export"),
+        QStringLiteral("export\\xml"),
+        QStringLiteral("export\\pdf"),
+        QStringLiteral("export\\csv"),
+        QStringLiteral("export\\html"),
+        QStringLiteral("export\\html\\varer"),
+        QStringLiteral("import"),
+        QStringLiteral("images"),
+        QStringLiteral("spool"),
+        QStringLiteral("tmp"),
+        QStringLiteral("xml"),
+        QStringLiteral("log"),
+        QStringLiteral("maler"),
+        QStringLiteral("maler\\docs"),
+        QStringLiteral("maler\\ff2"),
     };
     return tree;
 }
@@ -75,10 +91,16 @@ QString NativeFolderName(const QString& name) {
     return n;
 }
 
-QString AppDataFolder() { return withSlash(platform::appDataFolder()); }
-QString MakerFolder() { return AppDataFolder() + QStringLiteral("Brattoli/"); }
+QString AppDataFolder() {
+    return withSlash(platform::appDataFolder());
+}
+QString MakerFolder() {
+    return AppDataFolder() + QStringLiteral("Brattoli/");
+}
 
-QString ProgramFileName() { return QFileInfo(g_env.programPath).fileName(); }
+QString ProgramFileName() {
+    return QFileInfo(g_env.programPath).fileName();
+}
 
 void SetFolderPath(const QString& name, const QString& path) {
     Store().file().setValue(QStringLiteral("FOLDERS"), name + QStringLiteral("_folder"),
@@ -94,8 +116,8 @@ QString brattolipath(const QString& name) {
     if (path.isEmpty())
         path = base + NativeFolderName(name) + QLatin1Char('/');
     if (!QFileInfo::exists(path) && name != QLatin1String("bin") && path.contains(base)) {
-        WriteLog(QStringLiteral("kv_reg.brattolipath(") + name + QStringLiteral("): Lager mappen ") +
-                 path);
+        WriteLog(QStringLiteral("kv_reg.brattolipath(") + name +
+                 QStringLiteral("): Lager mappen ") + path);
         QDir().mkpath(path);
     }
     path = withSlash(path);
@@ -109,7 +131,8 @@ void mkdirsafe(const QString& path) {
     if (::mkdir(native.constData(), 0755) == 0)
         WriteLog(QStringLiteral("Oppretter mappen ") + path);
     else
-        WriteLog(QStringLiteral("FEIL: [mkdirsafe:%1] kan ikke opprette mappen ").arg(errno) + path);
+        WriteLog(QStringLiteral("FEIL: [mkdirsafe:%1] kan ikke opprette mappen ").arg(errno) +
+                 path);
 }
 
 void CreateFolderTree() {
@@ -126,9 +149,15 @@ void CreateFolderTree() {
     }
 }
 
-QString LogonUserName() { return platform::logonUserName(); }
-QString MachineName() { return platform::machineName(); }
-QString DomainName() { return platform::domainName(); }
+QString LogonUserName() {
+    return platform::logonUserName();
+}
+QString MachineName() {
+    return platform::machineName();
+}
+QString DomainName() {
+    return platform::domainName();
+}
 
 QString IpAddress() {
     if (!g_env.ipOverride.isEmpty())
@@ -139,12 +168,24 @@ QString IpAddress() {
     return ip.isEmpty() ? QStringLiteral("0.0.0.0") : ip;
 }
 
-QString SpoolFolder() { return platform::spoolFolder(); }
-QString NotesDataFolder() { return platform::notesDataFolder(); }
-QString HostsFolder() { return platform::hostsFolder(); }
-QString TempFolder() { return platform::tempFolder(); }
-QString DesktopFolder() { return withSlash(platform::desktopFolder()); }
-QString WindowsVersionText() { return platform::osVersionText(); }
+QString SpoolFolder() {
+    return platform::spoolFolder();
+}
+QString NotesDataFolder() {
+    return platform::notesDataFolder();
+}
+QString HostsFolder() {
+    return platform::hostsFolder();
+}
+QString TempFolder() {
+    return platform::tempFolder();
+}
+QString DesktopFolder() {
+    return withSlash(platform::desktopFolder());
+}
+QString WindowsVersionText() {
+    return platform::osVersionText();
+}
 
 QString CurrentUserName() {
     if (g_env.cachedUserName.isEmpty()) {
@@ -172,7 +213,8 @@ void CreateDesktopShortcut() {
         return;
     }
     QString quoted = g_env.programPath;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvika\n"
                                         "Exec=\"%1\"\nIcon=%2\nTerminal=false\n")
                              .arg(quoted, g_env.programPath);
@@ -183,7 +225,9 @@ void CreateDesktopShortcut() {
         QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
 }
 
-bool PowerOff() { return platform::powerOff(); }
+bool PowerOff() {
+    return platform::powerOff();
+}
 
 QString BrowseFolder(const QString& start) {
     const QString chosen = ui().chooseFolder(QStringLiteral("Velg mappe"), start);
@@ -258,7 +302,9 @@ void deleteFolderContents(const QString& path, const DeleteRules& rules) {
 }
 } // namespace
 
-void DeleteFolderContents(const QString& path) { deleteFolderContents(path, {}); }
+void DeleteFolderContents(const QString& path) {
+    deleteFolderContents(path, {});
+}
 
 void CleanTemporaryFiles(bool includeSystem) {
     WriteLog(QStringLiteral("Sletter midlertidige filer opprettet av Brattoli programmer"));
@@ -276,7 +322,8 @@ void CleanTemporaryFiles(bool includeSystem) {
     const DeleteRules own{true};
     const QString temp = withSlash(TempFolder());
     const QString up = temp.toUpper();
-    if (temp.size() > 3 && (up.contains(QLatin1String("TEMP")) || up.contains(QLatin1String("TMP")))) {
+    if (temp.size() > 3 &&
+        (up.contains(QLatin1String("TEMP")) || up.contains(QLatin1String("TMP")))) {
         WriteLog(QStringLiteral("Sletter midlertidige filer i Windows"));
         deleteFolderContents(temp, own);
     }
@@ -307,7 +354,8 @@ void StartProgramUpdate() {
 
 void LogLoginLine() {
     WriteLog(QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
-             MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:") + IpAddress());
+             MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:") +
+             IpAddress());
 }
 
 QString StandardTextFile() {

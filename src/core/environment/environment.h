@@ -9,18 +9,18 @@
 namespace orvika::core::environment {
 
 struct Environment {
-    QString programPath;      // full path of the running program
-    QStringList arguments;    // command line without the program
-    QString settingsFilePath; // absolute, ".../BRATTOLI.INI"
+    QString programPath;          // full path of the running program
+    QStringList arguments;        // command line without the program
+    QString settingsFilePath;     // absolute, ".../BRATTOLI.INI"
     QString mainSettingsFilePath; // the main file the per-user switch returns to
-    QString etcFolder;        // with trailing "/"
+    QString etcFolder;            // with trailing "/"
     bool verbose = false;
     bool install = false;
-    QString ipOverride;       // at most 15 characters
-    QString userOverride;     // at most 63
-    QString caption;          // at most 255; nothing reads it
-    QString cachedUserName;   // at most 63
-    bool stopping = false;    // only goes from false to true
+    QString ipOverride;     // at most 15 characters
+    QString userOverride;   // at most 63
+    QString caption;        // at most 255; nothing reads it
+    QString cachedUserName; // at most 63
+    bool stopping = false;  // only goes from false to true
     bool initialised = false;
 };
 

@@ -223,12 +223,14 @@ void DataFile::taskLine(int number, const QString& task) const {
     if (!fnd::LogToFile())
         return;
     if (m_lastError == 0) {
-        fnd::WriteLog(kPrefix + QStringLiteral("FILENAME:") + m_name + QStringLiteral(" TASK:") + task);
+        fnd::WriteLog(kPrefix + QStringLiteral("FILENAME:") + m_name + QStringLiteral(" TASK:") +
+                      task);
         return;
     }
-    fnd::WriteLog(kPrefix + QStringLiteral("ERROR ") + QString::number(m_lastError) + QLatin1Char(' ') +
-                  fnd::SystemErrorText(m_lastError) + QStringLiteral(" FILENAME:") + m_name +
-                  QStringLiteral(" TASK:") + task + QStringLiteral(" CODE POSITION:") + QString::number(number));
+    fnd::WriteLog(kPrefix + QStringLiteral("ERROR ") + QString::number(m_lastError) +
+                  QLatin1Char(' ') + fnd::SystemErrorText(m_lastError) +
+                  QStringLiteral(" FILENAME:") + m_name + QStringLiteral(" TASK:") + task +
+                  QStringLiteral(" CODE POSITION:") + QString::number(number));
 }
 
 void DataFile::failed(Op op, int code) {
@@ -241,7 +243,9 @@ void DataFile::failed(Op op, int code) {
         taskLine(9, QStringLiteral("write file"));
 }
 
-void DataFile::refuseRead(int code) { failed(Op::Read, code); }
+void DataFile::refuseRead(int code) {
+    failed(Op::Read, code);
+}
 
 bool DataFile::seek(qint64 position) {
     if (m_fd < 0 || position < 0) {
@@ -322,7 +326,8 @@ qint64 DataFile::transfer(Op op, void* buffer, qint64 count) {
     }
     auto* bytes = static_cast<char*>(buffer);
     int err = 0;
-    const qint64 done = caching() ? cached(op, bytes, count, m_pos, err) : direct(op, bytes, count, m_pos, err);
+    const qint64 done =
+        caching() ? cached(op, bytes, count, m_pos, err) : direct(op, bytes, count, m_pos, err);
     m_pos += done;
     (reading ? m_counters.bytesRead : m_counters.bytesWritten) += quint64(done);
     m_lastCount = done;
@@ -335,7 +340,9 @@ qint64 DataFile::transfer(Op op, void* buffer, qint64 count) {
     return done;
 }
 
-qint64 DataFile::read(void* buffer, qint64 count) { return transfer(Op::Read, buffer, count); }
+qint64 DataFile::read(void* buffer, qint64 count) {
+    return transfer(Op::Read, buffer, count);
+}
 
 qint64 DataFile::write(const void* buffer, qint64 count) {
     return transfer(Op::Write, const_cast<void*>(buffer), count);

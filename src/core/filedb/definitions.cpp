@@ -48,7 +48,8 @@ int Definitions::addField(const FieldDescriptor& descriptor) {
     if (!m_build.active || m_build.header.count == 0xFFFF || m_file.size() != m_build.next)
         return -1;
     const auto bytes = descriptor.toBytes();
-    if (m_file.writeAt(m_build.next, bytes.data(), FieldDescriptor::kSize) != FieldDescriptor::kSize)
+    if (m_file.writeAt(m_build.next, bytes.data(), FieldDescriptor::kSize) !=
+        FieldDescriptor::kSize)
         return -1;
     m_build.next += FieldDescriptor::kSize;
     DefinitionsHeader& h = m_build.header;
@@ -83,8 +84,9 @@ Definitions::Found Definitions::find(const QString& name) {
     bool current = false;
     if (r.length() == NodeRecord::kSize && r.data() != 0 && (r.kind() & KindDefinitions) != 0) {
         NameRecord record;
-        current = r.name() != 0 ? (ReadNameRecord(m_file, r.name(), record) && record.textBytes() == key)
-                                : key.isEmpty();
+        current = r.name() != 0
+                      ? (ReadNameRecord(m_file, r.name(), record) && record.textBytes() == key)
+                      : key.isEmpty();
     }
     if (!current && m_tree.ScanForString(name, true) < 0)
         return f;
@@ -114,8 +116,8 @@ bool Definitions::readDescriptors(const Found& found, std::vector<FieldDescripto
     out.clear();
     out.reserve(found.header.count);
     for (int i = 0; i < found.header.count; ++i)
-        out.push_back(FieldDescriptor::fromBytes(reinterpret_cast<const quint8*>(buffer.constData()) +
-                                                 i * FieldDescriptor::kSize));
+        out.push_back(FieldDescriptor::fromBytes(
+            reinterpret_cast<const quint8*>(buffer.constData()) + i * FieldDescriptor::kSize));
     return true;
 }
 
@@ -139,7 +141,8 @@ int Definitions::countFields(const Found& found, std::vector<qint32>& chain) {
         if (level.header.referenceFlag != 1 || level.header.count == 0)
             break;
         quint8 bytes[FieldDescriptor::kSize];
-        if (m_file.readAt(qint64(level.data) + DefinitionsHeader::kSize, bytes, sizeof bytes) < qint64(sizeof bytes))
+        if (m_file.readAt(qint64(level.data) + DefinitionsHeader::kSize, bytes, sizeof bytes) <
+            qint64(sizeof bytes))
             return -1;
         const FieldDescriptor first = FieldDescriptor::fromBytes(bytes);
         if (first.type != TypeReference)
@@ -211,7 +214,8 @@ int Definitions::load(const QString& name) {
     m_loaded.header = found.header;
     m_loaded.fields = std::move(fields);
     m_loaded.inherited = inherited;
-    m_loaded.inheritedSize = qint32(std::min<qint64>(inheritedSize, std::numeric_limits<qint32>::max()));
+    m_loaded.inheritedSize =
+        qint32(std::min<qint64>(inheritedSize, std::numeric_limits<qint32>::max()));
     back();
     return 0;
 }

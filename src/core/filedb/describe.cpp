@@ -26,7 +26,8 @@ constexpr int kMaxDecimals = 255;
 constexpr int kLinkTarget = 4, kLinkMode = 100, kLinkFile = 128, kLinkNode = 512, kLinkSize = 768;
 
 QString RealText(double value, const FieldDescriptor& d) {
-    return fnd::RealToText(value, std::min<int>(d.width, kMaxWidth), std::min<int>(d.decimals, kMaxDecimals));
+    return fnd::RealToText(value, std::min<int>(d.width, kMaxWidth),
+                           std::min<int>(d.decimals, kMaxDecimals));
 }
 
 struct LinkData {
@@ -53,12 +54,14 @@ LinkData ParseLink(QByteArray payload) {
 // that a file from elsewhere cannot send us to whatever path it names.
 QString LinkTargetPath(const QString& current, const QString& linkName) {
     QString base = linkName;
-    const qsizetype cut = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0)
         base = base.mid(cut + 1);
     base = base.trimmed();
     // A control character (a NUL above all) would name another file than the one shown.
-    const bool control = std::any_of(base.cbegin(), base.cend(), [](QChar c) { return c.unicode() < 32; });
+    const bool control =
+        std::any_of(base.cbegin(), base.cend(), [](QChar c) { return c.unicode() < 32; });
     if (base.isEmpty() || control || base == QLatin1String(".") || base == QLatin1String(".."))
         return {};
     return QFileInfo(current).absolutePath() + QLatin1Char('/') + base;
@@ -66,27 +69,53 @@ QString LinkTargetPath(const QString& current, const QString& linkName) {
 
 QString ValueText(const FieldDescriptor& d, const quint8* v) {
     switch (d.type) {
-    case 1: return QString::number(qint8(v[0]));
-    case 2: return QString::number(v[0]);
-    case 3: return QString::number(qint16(GetU16(v)));
-    case 4: return QString::number(GetU16(v));
-    case 5: return QString::number(GetI32(v));
-    case 6: return QString::number(quint32(GetI32(v)));
-    case 7: return RealText(Real48ToDouble(v), d);
-    case 8: return RealText(GetF64(v), d);
-    case 9: return RealText(Extended80ToDouble(v), d);
-    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 29: case 30:
+    case 1:
+        return QString::number(qint8(v[0]));
+    case 2:
+        return QString::number(v[0]);
+    case 3:
+        return QString::number(qint16(GetU16(v)));
+    case 4:
+        return QString::number(GetU16(v));
+    case 5:
+        return QString::number(GetI32(v));
+    case 6:
+        return QString::number(quint32(GetI32(v)));
+    case 7:
+        return RealText(Real48ToDouble(v), d);
+    case 8:
+        return RealText(GetF64(v), d);
+    case 9:
+        return RealText(Extended80ToDouble(v), d);
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 30:
         return GetShortText(v, std::max(0, d.size - 1));
-    case 28: return (d.size > 1 && v[0] != 0) ? QStringLiteral("********") : QString();
-    case 31: return FromFileText(fnd::OemToAnsi(GetShortBytes(v, std::max(0, d.size - 1))));
-    case 32: return v[0] != 0 ? QStringLiteral("Ja") : QStringLiteral("Nei");
-    case 40: return fnd::PackedDateText(GetI32(v));
+    case 28:
+        return (d.size > 1 && v[0] != 0) ? QStringLiteral("********") : QString();
+    case 31:
+        return FromFileText(fnd::OemToAnsi(GetShortBytes(v, std::max(0, d.size - 1))));
+    case 32:
+        return v[0] != 0 ? QStringLiteral("Ja") : QStringLiteral("Nei");
+    case 40:
+        return fnd::PackedDateText(GetI32(v));
     case 43: {
         const QDateTime dt = DaysToDateTime(GetF64(v));
         return dt.isValid() ? fnd::DateText(dt.date()) : QString();
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -96,14 +125,24 @@ QString tDataArk::Describe() {
     const qint32 kind = m_ptr.record.kind();
     QString text;
     switch (kind) {
-    case 0: break;
-    case 1: case 16: case 129: case 257: case KindDefinitions: text = GetName(); break;
-    case 2: case 10:
+    case 0:
+        break;
+    case 1:
+    case 16:
+    case 129:
+    case 257:
+    case KindDefinitions:
+        text = GetName();
+        break;
+    case 2:
+    case 10:
         text = GetName();
         if (text.isEmpty())
             text = DescribeRecord();
         break;
-    case KindIndex: text = QStringLiteral("INDEX: ") + GetName(); break;
+    case KindIndex:
+        text = QStringLiteral("INDEX: ") + GetName();
+        break;
     case KindKeyValue: {
         text = GetName() + QLatin1Char('=');
         if (m_ptr.record.data() != 0) {
@@ -112,9 +151,16 @@ QString tDataArk::Describe() {
         }
         break;
     }
-    case KindComment: case 513: text = GetComment(); break;
-    case KindLink: text = DescribeLink(); break;
-    case KindSuiteProduct: text = kSuiteProductData; break;
+    case KindComment:
+    case 513:
+        text = GetComment();
+        break;
+    case KindLink:
+        text = DescribeLink();
+        break;
+    case KindSuiteProduct:
+        text = kSuiteProductData;
+        break;
     default:
         if (kind >= KindSupplierFirst && kind <= KindSupplierLast)
             text = kSupplierData;
@@ -169,9 +215,15 @@ QString tDataArk::DescribeLink() {
     const LinkData l = ParseLink(payload);
     QString text = l.file + QStringLiteral(" : ");
     switch (l.mode & 0x7F) {
-    case 0: text += QString::number(l.target); break;
-    case 1: text += l.node; break;
-    default: text += QLatin1Char('?'); break;
+    case 0:
+        text += QString::number(l.target);
+        break;
+    case 1:
+        text += l.node;
+        break;
+    default:
+        text += QLatin1Char('?');
+        break;
     }
     if (l.mode & 0x80)
         text.prepend(QStringLiteral("[AUTOMATISK] "));

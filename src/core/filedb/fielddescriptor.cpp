@@ -32,25 +32,53 @@ FieldDescriptor FieldDescriptor::fromBytes(const quint8* p) {
 
 int SlotSizeOfType(int type) {
     switch (type) {
-    case 1: case 2: return 1;
-    case 3: case 4: return 2;
-    case 5: case 6: return 4;
-    case 7: return 6;
-    case 8: return 8;
-    case 9: return 10;
-    case 10: case 11: return 8;
-    case 12: return 4;
-    case 16: case 24: case 25: case 26: case 27: case 31: return 256;
-    case 32: return 1;
-    case 33: return 2;
-    case 34: return 4;
-    case 35: return 1;
-    case 36: return 255;
-    case 40: return 4;
-    case 41: return 8;
-    case 42: return 2;
-    case 43: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    case 5:
+    case 6:
+        return 4;
+    case 7:
+        return 6;
+    case 8:
+        return 8;
+    case 9:
+        return 10;
+    case 10:
+    case 11:
+        return 8;
+    case 12:
+        return 4;
+    case 16:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 31:
+        return 256;
+    case 32:
+        return 1;
+    case 33:
+        return 2;
+    case 34:
+        return 4;
+    case 35:
+        return 1;
+    case 36:
+        return 255;
+    case 40:
+        return 4;
+    case 41:
+        return 8;
+    case 42:
+        return 2;
+    case 43:
+        return 8;
+    default:
+        return 0;
     }
 }
 

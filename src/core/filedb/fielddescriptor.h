@@ -35,9 +35,9 @@ struct FieldDescriptor {
     quint16 width = 0;    // characters of the value's text form
     quint16 decimals = 0; // of a real number's text form
     quint16 columnWidth = 0;
-    quint8 hidden = 0;    // 1: left out of descriptions
-    quint8 flag = 0;      // kept as written; no operation here reads it
-    QString label;        // at most 51 characters
+    quint8 hidden = 0; // 1: left out of descriptions
+    quint8 flag = 0;   // kept as written; no operation here reads it
+    QString label;     // at most 51 characters
 
     std::array<quint8, kSize> toBytes() const;
     static FieldDescriptor fromBytes(const quint8* p);

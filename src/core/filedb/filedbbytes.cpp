@@ -19,7 +19,9 @@ QByteArray GetShortBytes(const quint8* p, int capacity) {
     return QByteArray(reinterpret_cast<const char*>(p + 1), len);
 }
 
-QString GetShortText(const quint8* p, int capacity) { return FromFileText(GetShortBytes(p, capacity)); }
+QString GetShortText(const quint8* p, int capacity) {
+    return FromFileText(GetShortBytes(p, capacity));
+}
 
 void PutShortBytes(quint8* p, int capacity, const QByteArray& bytes) {
     const int len = std::min<int>({int(bytes.size()), capacity, 255});
@@ -28,9 +30,13 @@ void PutShortBytes(quint8* p, int capacity, const QByteArray& bytes) {
     std::memcpy(p + 1, bytes.constData(), size_t(len));
 }
 
-void PutShortText(quint8* p, int capacity, const QString& text) { PutShortBytes(p, capacity, FileText(text)); }
+void PutShortText(quint8* p, int capacity, const QString& text) {
+    PutShortBytes(p, capacity, FileText(text));
+}
 
-QByteArray FileText(const QString& text) { return foundation::encode(text, foundation::CodePage::Windows1252); }
+QByteArray FileText(const QString& text) {
+    return foundation::encode(text, foundation::CodePage::Windows1252);
+}
 
 QString FromFileText(const QByteArray& bytes) {
     return foundation::decode(bytes, foundation::CodePage::Windows1252);

@@ -11,10 +11,18 @@
 
 namespace orvika::core::filedb {
 
-inline qint32 GetI32(const quint8* p) { return qFromLittleEndian<qint32>(p); }
-inline quint16 GetU16(const quint8* p) { return qFromLittleEndian<quint16>(p); }
-inline void PutI32(quint8* p, qint32 v) { qToLittleEndian<qint32>(v, p); }
-inline void PutU16(quint8* p, quint16 v) { qToLittleEndian<quint16>(v, p); }
+inline qint32 GetI32(const quint8* p) {
+    return qFromLittleEndian<qint32>(p);
+}
+inline quint16 GetU16(const quint8* p) {
+    return qFromLittleEndian<quint16>(p);
+}
+inline void PutI32(quint8* p, qint32 v) {
+    qToLittleEndian<qint32>(v, p);
+}
+inline void PutU16(quint8* p, quint16 v) {
+    qToLittleEndian<quint16>(v, p);
+}
 inline double GetF64(const quint8* p) {
     const quint64 u = qFromLittleEndian<quint64>(p);
     double d;

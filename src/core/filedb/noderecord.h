@@ -29,9 +29,9 @@ struct NodeRecord {
     static constexpr int kSize = 256;
     // Field offsets.
     static constexpr int kLength = 0, kOwn = 4, kUp = 8, kDown = 12, kLeft = 16, kRight = 20,
-                         kPrefix = 32, kData = 40, kCopySource = 44, kDefinitions = 52,
-                         kKind = 64, kName = 68, kCreated = 72, kModified = 80, kComment = 100,
-                         kMagic = 104, kMagicCapacity = 31;
+                         kPrefix = 32, kData = 40, kCopySource = 44, kDefinitions = 52, kKind = 64,
+                         kName = 68, kCreated = 72, kModified = 80, kComment = 100, kMagic = 104,
+                         kMagicCapacity = 31;
 
     std::array<quint8, kSize> bytes{};
 

@@ -10,12 +10,12 @@
 namespace orvika::core::filedb {
 
 struct OpenOptions {
-    bool createBackup = false;   // copy the file to name + ".backup" before opening it
-    bool autoCreate = false;     // create the file when it does not exist
-    bool readOnly = false;       // open for reading only and refuse every write
-    int createMode = 0;          // 0: a new file gets the full initial tree
-    QString author;              // "Author: " line of a new file
-    QString company;             // "Company: " line of a new file
+    bool createBackup = false; // copy the file to name + ".backup" before opening it
+    bool autoCreate = false;   // create the file when it does not exist
+    bool readOnly = false;     // open for reading only and refuse every write
+    int createMode = 0;        // 0: a new file gets the full initial tree
+    QString author;            // "Author: " line of a new file
+    QString company;           // "Company: " line of a new file
     // The time stamped into records, in days since 30 December 1899; the current time
     // when empty.
     std::function<double()> clock;

@@ -26,7 +26,9 @@ const QString kPrefix = QStringLiteral("RAVNAPI: ");
 
 constexpr int kCopyBlock = 8193;
 
-QString Num(qint64 v) { return QString::number(v); }
+QString Num(qint64 v) {
+    return QString::number(v);
+}
 
 struct UserField {
     const char* label;
@@ -36,11 +38,16 @@ struct UserField {
 
 // The layout of the suite's user records.
 constexpr UserField kUserFields[] = {
-    {"Brukernavn", 16, 32, 31, 15, 1},       {"Gruppe", 16, 32, 31, 15, 0},
-    {"Full Navn", 16, 64, 63, 30, 0},        {"Passord", 16, 32, 31, 10, 0},
-    {"e-post", 16, 63, 64, 25, 0},           {"Domene", 16, 63, 64, 20, 0},
-    {"Bruker ID", 5, 4, 8, 8, 0},            {"Sist replikert", 43, 8, 14, 14, 0},
-    {"Start replikering", 43, 8, 14, 14, 0}, {"Repliker Mappe", 16, 128, 127, 30, 0},
+    {"Brukernavn", 16, 32, 31, 15, 1},
+    {"Gruppe", 16, 32, 31, 15, 0},
+    {"Full Navn", 16, 64, 63, 30, 0},
+    {"Passord", 16, 32, 31, 10, 0},
+    {"e-post", 16, 63, 64, 25, 0},
+    {"Domene", 16, 63, 64, 20, 0},
+    {"Bruker ID", 5, 4, 8, 8, 0},
+    {"Sist replikert", 43, 8, 14, 14, 0},
+    {"Start replikering", 43, 8, 14, 14, 0},
+    {"Repliker Mappe", 16, 128, 127, 30, 0},
 };
 
 } // namespace
@@ -49,7 +56,9 @@ InOutError::InOutError(int code, int openError, const QString& fileName)
     : std::runtime_error("I/O error " + std::to_string(code)), m_code(code), m_openError(openError),
       m_fileName(fileName) {}
 
-QString CreatedText(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")); }
+QString CreatedText(const QDateTime& when) {
+    return when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
 
 void tDataArk::verbose(const QString& message) const {
     if (ce::env().verbose)
@@ -94,7 +103,9 @@ QString tDataArk::textOfRecord(qint32 position, NameBuffer& buffer) {
 // ---------------------------------------------------------------------------------------
 // Opening and closing
 
-void tDataArk::Open(const QString& fileName, const OpenOptions& options) { openFile(fileName, options); }
+void tDataArk::Open(const QString& fileName, const OpenOptions& options) {
+    openFile(fileName, options);
+}
 
 void tDataArk::openFile(const QString& fileName, const OpenOptions& options) {
     if (isOpen())
@@ -161,8 +172,8 @@ bool tDataArk::openExisting(const QString& fileName) {
     if (code != 0) {
         m_file.setLastError(code);
         fnd::AddLogError();
-        fnd::WriteLog(kPrefix + QStringLiteral("ERROR opening file. System reported error: ") + Num(code) +
-                      QLatin1Char(' ') + fnd::SystemErrorText(code));
+        fnd::WriteLog(kPrefix + QStringLiteral("ERROR opening file. System reported error: ") +
+                      Num(code) + QLatin1Char(' ') + fnd::SystemErrorText(code));
         if (code != 5) {
             m_file.taskLine(6, QStringLiteral("open database"));
             m_openError = code;
@@ -173,8 +184,8 @@ bool tDataArk::openExisting(const QString& fileName) {
         if (retry != 0) {
             m_file.setLastError(retry);
             fnd::AddLogError();
-            fnd::WriteLog(kPrefix + QStringLiteral("retry opening file ERROR:") + Num(retry) + QLatin1Char(' ') +
-                          fnd::SystemErrorText(retry));
+            fnd::WriteLog(kPrefix + QStringLiteral("retry opening file ERROR:") + Num(retry) +
+                          QLatin1Char(' ') + fnd::SystemErrorText(retry));
             m_file.taskLine(6, QStringLiteral("open database"));
             m_openError = retry;
             return false;
@@ -231,15 +242,18 @@ void tDataArk::buildInitialTree() {
         Push();
     AddNode(DirRight, QStringLiteral("Version"));
     Push();
-    AddNode(DirRight, QStringLiteral("Brattoli Ravnholt") + QLatin1Char(' ') + QStringLiteral("1.7.1") +
-                          QLatin1Char(' ') + QStringLiteral("10.01.2011"));
+    AddNode(DirRight, QStringLiteral("Brattoli Ravnholt") + QLatin1Char(' ') +
+                          QStringLiteral("1.7.1") + QLatin1Char(' ') +
+                          QStringLiteral("10.01.2011"));
     AddNode(DirDown, QStringLiteral("Build: 30.01.2011 #364"));
     AddNode(DirDown, QStringLiteral("Create Mode: ") + QStringLiteral("Enbruker"));
     AddNode(DirDown, QStringLiteral("Program file: ") + ce::env().programPath);
     AddNode(DirDown, QStringLiteral("Username: ") + ce::CurrentUserName());
     AddNode(DirDown, QStringLiteral("Author: ") + m_options.author);
     AddNode(DirDown, QStringLiteral("Company: ") + m_options.company);
-    AddNode(DirDown, QStringLiteral("Created: ") + CreatedText(m_options.clock ? DaysToDateTime(now()) : QDateTime::currentDateTime()));
+    AddNode(DirDown, QStringLiteral("Created: ") + CreatedText(m_options.clock
+                                                                   ? DaysToDateTime(now())
+                                                                   : QDateTime::currentDateTime()));
     AddNode(DirDown, QStringLiteral("Original File Name: ") + m_fileName);
     AddNode(DirDown, QStringLiteral("OS: ") + ce::WindowsVersionText());
     PopGo();
@@ -374,7 +388,8 @@ void tDataArk::MakeBackup() {
 int tDataArk::GoTo(qint32 position) {
     NodeRecord r;
     if (!ReadNodeRecord(m_file, position, r))
-        return m_file.lastCount() < NodeRecord::kSize ? int(m_file.lastCount() - NodeRecord::kSize) : -1;
+        return m_file.lastCount() < NodeRecord::kSize ? int(m_file.lastCount() - NodeRecord::kSize)
+                                                      : -1;
     m_ptr.record = r;
     if (r.kind() == KindLink && m_ptr.followLinks && !m_following)
         FollowLink(true);
@@ -427,10 +442,18 @@ int tDataArk::move(int link, int direction, const char* word) {
     }
 }
 
-int tDataArk::GoUp() { return move(NodeRecord::kUp, DirUp, "up"); }
-int tDataArk::GoDown() { return move(NodeRecord::kDown, DirDown, "down"); }
-int tDataArk::GoLeft() { return move(NodeRecord::kLeft, DirLeft, "left"); }
-int tDataArk::GoRight() { return move(NodeRecord::kRight, DirRight, "right"); }
+int tDataArk::GoUp() {
+    return move(NodeRecord::kUp, DirUp, "up");
+}
+int tDataArk::GoDown() {
+    return move(NodeRecord::kDown, DirDown, "down");
+}
+int tDataArk::GoLeft() {
+    return move(NodeRecord::kLeft, DirLeft, "left");
+}
+int tDataArk::GoRight() {
+    return move(NodeRecord::kRight, DirRight, "right");
+}
 
 // ---------------------------------------------------------------------------------------
 // Inserting and naming
@@ -470,21 +493,32 @@ int tDataArk::insert(int outLink, int backLink, int direction, const char* what)
         }
         m_ptr.record = inserted;
     }
-    verbose(kPrefix + QStringLiteral("Datapointer.") + QLatin1String(what) + QStringLiteral(" pos: ") + Num(q));
+    verbose(kPrefix + QStringLiteral("Datapointer.") + QLatin1String(what) +
+            QStringLiteral(" pos: ") + Num(q));
     m_ptr.direction = direction;
     return 0;
 }
 
-int tDataArk::NewDown() { return insert(NodeRecord::kDown, NodeRecord::kUp, DirDown, "NewDown"); }
-int tDataArk::NewRight() { return insert(NodeRecord::kRight, NodeRecord::kLeft, DirRight, "NewRight"); }
-int tDataArk::NewLeft() { return insert(NodeRecord::kLeft, NodeRecord::kRight, DirLeft, "NewLeft"); }
+int tDataArk::NewDown() {
+    return insert(NodeRecord::kDown, NodeRecord::kUp, DirDown, "NewDown");
+}
+int tDataArk::NewRight() {
+    return insert(NodeRecord::kRight, NodeRecord::kLeft, DirRight, "NewRight");
+}
+int tDataArk::NewLeft() {
+    return insert(NodeRecord::kLeft, NodeRecord::kRight, DirLeft, "NewLeft");
+}
 
 bool tDataArk::NewInDirection(int direction) {
     switch (direction) {
-    case DirDown: return NewDown() == 0;
-    case DirLeft: return NewLeft() == 0;
-    case DirRight: return NewRight() == 0;
-    default: return true; // up inserts nothing
+    case DirDown:
+        return NewDown() == 0;
+    case DirLeft:
+        return NewLeft() == 0;
+    case DirRight:
+        return NewRight() == 0;
+    default:
+        return true; // up inserts nothing
     }
 }
 
@@ -518,8 +552,8 @@ void tDataArk::SetName(const QString& name) {
     r.setI32(NodeRecord::kKind, qint32(quint32(r.kind()) + KindNamed));
     NameRecord record;
     record.fill(r.own(), text);
-    verbose(kPrefix + QStringLiteral("creating header \"") + FromFileText(text) + QStringLiteral("\" at offset ") +
-            Num(position));
+    verbose(kPrefix + QStringLiteral("creating header \"") + FromFileText(text) +
+            QStringLiteral("\" at offset ") + Num(position));
     if (m_file.writeAt(position, record.bytes.data(), NameRecord::kSize) != NameRecord::kSize) {
         r = before;
         return;
@@ -674,12 +708,14 @@ qint64 tDataArk::SeekData() {
         NodeRecord source;
         QByteArray payload;
         quint8 header[16];
-        if (ReadNodeRecord(m_file, r.copySource(), source) && source.data() != 0 && ReadDataBlock(m_file, source.data(), payload) &&
+        if (ReadNodeRecord(m_file, r.copySource(), source) && source.data() != 0 &&
+            ReadDataBlock(m_file, source.data(), payload) &&
             m_file.readAt(r.data(), header, sizeof header) == qint64(sizeof header)) {
             // Never more than this node's own block holds: the rest would land on the
             // records that follow it.
             const qint64 room = qint64(GetI32(header)) - 16;
-            const qint64 count = std::min<qint64>(payload.size(), std::min(room, m_file.size() - r.data() - 16));
+            const qint64 count =
+                std::min<qint64>(payload.size(), std::min(room, m_file.size() - r.data() - 16));
             if (count > 0)
                 m_file.writeAt(qint64(r.data()) + 16, payload.constData(), count);
         }
@@ -708,7 +744,9 @@ int tDataArk::ReadData(QByteArray& payload) {
     return int(payload.size());
 }
 
-void tDataArk::ClearValue() { std::fill_n(valueBuffer(), kValueBufferSize, quint8(0)); }
+void tDataArk::ClearValue() {
+    std::fill_n(valueBuffer(), kValueBufferSize, quint8(0));
+}
 
 void tDataArk::SetValueText(const QString& text) {
     ClearValue();

@@ -114,7 +114,9 @@ public:
     int AddField(const FieldDescriptor& descriptor) { return m_defs.addField(descriptor); }
     void FinishDefinitions() { m_defs.finish(); }
     int LoadDefinitions(const QString& name) { return m_defs.load(name); }
-    bool GetField(int index, FieldDescriptor& descriptor) const { return m_defs.field(index, descriptor); }
+    bool GetField(int index, FieldDescriptor& descriptor) const {
+        return m_defs.field(index, descriptor);
+    }
     int ReadValue(int index) { return m_defs.readValue(index); }
     int WriteValue(int index) { return m_defs.writeValue(index); }
 

@@ -48,9 +48,9 @@ QString AtomicWriteTarget(const QString& path) {
         if (n <= 0)
             return current;
         const QString link = QFile::decodeName(QByteArray(buf, int(n)));
-        current = QDir::cleanPath(QDir::isAbsolutePath(link)
-                                      ? link
-                                      : QFileInfo(current).absolutePath() + QLatin1Char('/') + link);
+        current = QDir::cleanPath(QDir::isAbsolutePath(link) ? link
+                                                             : QFileInfo(current).absolutePath() +
+                                                                   QLatin1Char('/') + link);
     }
     return current;
 }
@@ -118,8 +118,8 @@ QStringList RemoveStaleTemporaries(const QString& path, int minAgeSeconds) {
         if (fd < 0)
             continue;
         struct stat st {};
-        const bool old = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         now - st.st_mtime >= minAgeSeconds;
+        const bool old =
+            ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= minAgeSeconds;
         if (old && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(native.constData()) == 0)
             removed << folder + name;
         ::close(fd);

@@ -8,10 +8,14 @@ namespace orvika::core::foundation {
 namespace {
 const char* codecName(CodePage cp) {
     switch (cp) {
-    case CodePage::Windows1252: return "windows-1252";
-    case CodePage::Ibm865: return "IBM865";
-    case CodePage::MacRoman: return "macintosh";
-    case CodePage::Utf8: return "UTF-8";
+    case CodePage::Windows1252:
+        return "windows-1252";
+    case CodePage::Ibm865:
+        return "IBM865";
+    case CodePage::MacRoman:
+        return "macintosh";
+    case CodePage::Utf8:
+        return "UTF-8";
     }
     return "windows-1252";
 }
@@ -32,7 +36,10 @@ QByteArray mapBytes(const QByteArray& s, const unsigned char (*pairs)[2], int n)
 
 // Windows-1252 is done here rather than through ICU so that the five bytes the code page
 // leaves undefined survive a read and a write unchanged (they map to the C1 controls).
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString decode1252(const QByteArray& bytes) {
     QString out;

@@ -42,8 +42,9 @@ int appendRaw(const QString& path, const QString& line) {
             ui().messageBox(QStringLiteral("FEIL"),
                             QStringLiteral("Feil under åpning av %1  (%2)").arg(path).arg(code));
         else
-            ui().messageBox(QStringLiteral("FEIL"),
-                            QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(path).arg(code));
+            ui().messageBox(
+                QStringLiteral("FEIL"),
+                QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(path).arg(code));
         return code;
     }
     QByteArray bytes = encode(line, CodePage::Windows1252);
@@ -72,8 +73,12 @@ void SetLogTarget(bool toFile, const QString& path) {
         appendRaw(g_path, l);
 }
 
-bool LogToFile() { return g_toFile; }
-QString LogFilePath() { return g_path; }
+bool LogToFile() {
+    return g_toFile;
+}
+QString LogFilePath() {
+    return g_path;
+}
 
 int WriteLog(const QString& message) {
     if (!g_toFile)
@@ -98,9 +103,15 @@ void ClearLog() {
     g_errors = 0;
 }
 
-int LogErrorCount() { return g_errors; }
-int LogWarningCount() { return g_warnings; }
-void AddLogError() { ++g_errors; }
+int LogErrorCount() {
+    return g_errors;
+}
+int LogWarningCount() {
+    return g_warnings;
+}
+void AddLogError() {
+    ++g_errors;
+}
 
 void ResetLogCounters() {
     g_errors = 0;

@@ -86,9 +86,15 @@ QString firstIpv4Address() {
     return result;
 }
 
-QString spoolFolder() { return QStringLiteral("/var/spool/cups"); }
-QString hostsFolder() { return QStringLiteral("/etc"); }
-QString windowsFolder() { return QStringLiteral("/"); }
+QString spoolFolder() {
+    return QStringLiteral("/var/spool/cups");
+}
+QString hostsFolder() {
+    return QStringLiteral("/etc");
+}
+QString windowsFolder() {
+    return QStringLiteral("/");
+}
 
 QString tempFolder() {
     const QString t = qEnvironmentVariable("TMPDIR");
@@ -102,7 +108,9 @@ QString desktopFolder() {
     return d;
 }
 
-QString notesDataFolder() { return QString(); }
+QString notesDataFolder() {
+    return QString();
+}
 
 QString osVersionText() {
     utsname u{};

@@ -19,7 +19,8 @@ int setResult(int code) {
 
 int codeOf(const QFile& f) {
     switch (f.error()) {
-    case QFileDevice::NoError: return 0;
+    case QFileDevice::NoError:
+        return 0;
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError: {
         const QFileInfo fi(f.fileName());
@@ -29,40 +30,58 @@ int codeOf(const QFile& f) {
             return 2;
         return 5;
     }
-    case QFileDevice::ReadError: return 100;
+    case QFileDevice::ReadError:
+        return 100;
     case QFileDevice::WriteError:
-    case QFileDevice::ResizeError: return 101;
-    default: return 103;
+    case QFileDevice::ResizeError:
+        return 101;
+    default:
+        return 103;
     }
 }
 
-void failBox(const QString& text) { ui().messageBox(QStringLiteral("FEIL"), text); }
+void failBox(const QString& text) {
+    ui().messageBox(QStringLiteral("FEIL"), text);
+}
 } // namespace
 
 int IoCodeFromErrno(int err) {
     switch (err) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case 0:
+        return 0;
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+        return 3;
     case EACCES:
     case EPERM:
-    case EROFS: return 5;
+    case EROFS:
+        return 5;
     case ENOSPC:
-    case EDQUOT: return 101;
-    case EISDIR: return 5;
-    default: return err;
+    case EDQUOT:
+        return 101;
+    case EISDIR:
+        return 5;
+    default:
+        return err;
     }
 }
 
-int LastIoResult() { return g_lastIo; }
-void SetLastIoResult(int code) { g_lastIo = code; }
+int LastIoResult() {
+    return g_lastIo;
+}
+void SetLastIoResult(int code) {
+    g_lastIo = code;
+}
 
 TextFileHandle::~TextFileHandle() {
     if (m_file.isOpen())
         m_file.close();
 }
 
-bool TextFileHandle::atEnd() const { return !m_file.isOpen() || m_file.atEnd(); }
+bool TextFileHandle::atEnd() const {
+    return !m_file.isOpen() || m_file.atEnd();
+}
 
 int OpenForRead(TextFileHandle& h, const QString& fileName) {
     if (h.m_file.isOpen())
@@ -101,7 +120,8 @@ int CreateNew(TextFileHandle& h, const QString& fileName) {
         int code = codeOf(h.m_file);
         if (code == 0)
             code = 5;
-        failBox(QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(fileName).arg(code));
+        failBox(
+            QStringLiteral("Feil under oppretting av ny fil: %1  (%2)").arg(fileName).arg(code));
         return setResult(code);
     }
     return setResult(0);
@@ -156,7 +176,8 @@ int WriteLine(TextFileHandle& h, const QString& text) {
 
 int AppendLine(const QString& fileName, const QString& text) {
     TextFileHandle h;
-    const int open = QFileInfo::exists(fileName) ? OpenForAppend(h, fileName) : CreateNew(h, fileName);
+    const int open =
+        QFileInfo::exists(fileName) ? OpenForAppend(h, fileName) : CreateNew(h, fileName);
     if (open != 0)
         return open;
     WriteLine(h, text);

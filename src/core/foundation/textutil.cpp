@@ -99,7 +99,8 @@ bool IsScrambledPassword(const QString& text) {
 QString ChangeExtension(const QString& name, const QString& extension) {
     // The rule works on the file name only: a dot in a folder name (".local", "v1.2") is
     // not the start of the extension.
-    const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash =
+        qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     const QString folder = name.left(slash + 1);
     const QString file = name.mid(slash + 1);
     const qsizetype dot = file.indexOf(QLatin1Char('.'));
@@ -155,7 +156,8 @@ QString NormaliseTime(const QString& text) {
         if (digit(s[0]) && digit(s[1]) && digit(s[2]) && digit(s[3]))
             return s.left(2) + QLatin1Char(':') + s.mid(2);
         break;
-    default: break;
+    default:
+        break;
     }
     return s;
 }
@@ -226,7 +228,9 @@ QString PadRight(const QString& text, int width) {
     return s.left(width);
 }
 
-QString DateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+QString DateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 QString DateToCompact(const QDateTime& dt) {
     const QString d = DateText(dt.date());
@@ -242,9 +246,13 @@ QString PackedDateText(qint32 packed) {
            two((u >> 24) & 0xFF);
 }
 
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
-QDate DateAfterDays(int days) { return QDate::currentDate().addDays(days); }
+QDate DateAfterDays(int days) {
+    return QDate::currentDate().addDays(days);
+}
 
 void InitYearTexts(const QDate& today) {
     const QString d = DateText(today);

@@ -7,25 +7,45 @@ namespace orvika::core::foundation {
 
 Ui::~Ui() = default;
 
-bool Ui::askText(const QString&, const QString&, QString*) { return false; }
-ErrorChoice Ui::showErrorWindow(const ErrorWindowInfo&) { return ErrorChoice::Continue; }
+bool Ui::askText(const QString&, const QString&, QString*) {
+    return false;
+}
+ErrorChoice Ui::showErrorWindow(const ErrorWindowInfo&) {
+    return ErrorChoice::Continue;
+}
 void Ui::progressShow(const QString&, const QString&, int) {}
 void Ui::progressText(const QString&) {}
 void Ui::progressPosition(int) {}
 void Ui::progressHide() {}
-bool Ui::progressCancelRequested() { return false; }
+bool Ui::progressCancelRequested() {
+    return false;
+}
 void Ui::waitShow(const QString&, const QString&) {}
-bool Ui::waitCancelRequested() { return false; }
+bool Ui::waitCancelRequested() {
+    return false;
+}
 void Ui::waitHide() {}
-QString Ui::chooseFolder(const QString&, const QString&) { return QString(); }
-QString Ui::chooseOpenFile(const QString&, const QString&, const QString&) { return QString(); }
-QString Ui::chooseSaveFile(const QString&, const QString&, const QString&) { return QString(); }
+QString Ui::chooseFolder(const QString&, const QString&) {
+    return QString();
+}
+QString Ui::chooseOpenFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
+QString Ui::chooseSaveFile(const QString&, const QString&, const QString&) {
+    return QString();
+}
 void Ui::beep() {}
 void Ui::setBusy(bool) {}
-QString Ui::clipboardText() { return QString(); }
+QString Ui::clipboardText() {
+    return QString();
+}
 void Ui::setClipboardText(const QString&) {}
-bool Ui::openUrl(const QUrl&) { return false; }
-bool Ui::startProgram(const QString&, const QStringList&, const QString&) { return false; }
+bool Ui::openUrl(const QUrl&) {
+    return false;
+}
+bool Ui::startProgram(const QString&, const QStringList&, const QString&) {
+    return false;
+}
 void Ui::showAbout(bool) {}
 void Ui::requestQuit() {}
 
@@ -52,9 +72,7 @@ public:
     CompanyKindChoice chooseCompanyKind(const QString&, const QString&) override { return {}; }
 
 private:
-    static void say(const QString& text) {
-        QTextStream(stderr) << text << Qt::endl;
-    }
+    static void say(const QString& text) { QTextStream(stderr) << text << Qt::endl; }
 };
 
 HeadlessUi& headless() {
@@ -64,7 +82,11 @@ HeadlessUi& headless() {
 Ui* g_ui = nullptr;
 } // namespace
 
-Ui& ui() { return g_ui ? *g_ui : headless(); }
-void setUi(Ui* u) { g_ui = u; }
+Ui& ui() {
+    return g_ui ? *g_ui : headless();
+}
+void setUi(Ui* u) {
+    g_ui = u;
+}
 
 } // namespace orvika::core::foundation

@@ -24,8 +24,8 @@ enum class ErrorChoice { Continue, ExitProgram, AbortProgram };
 
 struct ErrorWindowInfo {
     int code = 0;
-    QString codeText;     // from the code tables
-    QString message;      // the failing operation's own text
+    QString codeText; // from the code tables
+    QString message;  // the failing operation's own text
     QString tableName;
     QString componentName;
     QString alias;

@@ -71,7 +71,9 @@ public:
     // companies printed. Empty when the print dialog was cancelled.
     QList<PrintedCompany> PrintAlle(const GiroInput& input, const storage::Bookmark& stop = {});
     // The postings for the companies a run printed (orvika-cli's --post).
-    void PostFor(const GiroInput& input, const QList<PrintedCompany>& printed) { postPrinted(input, printed); }
+    void PostFor(const GiroInput& input, const QList<PrintedCompany>& printed) {
+        postPrinted(input, printed);
+    }
     // One posting for the current company; false (and no half-filled row) when it fails.
     bool Poster(const GiroInput& input);
 

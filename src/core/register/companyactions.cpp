@@ -16,7 +16,6 @@
 #include <QHash>
 #include <cmath>
 
-
 namespace orvika::core::register_ {
 
 namespace cf = core::foundation;
@@ -26,13 +25,15 @@ using storage::Field;
 
 namespace {
 
-QString S(Table& t, const char* name) { return t.field(QString::fromLatin1(name)).asString(); }
-bool B(Table& t, const char* name) { return t.field(QString::fromLatin1(name)).asBoolean(); }
-
+QString S(Table& t, const char* name) {
+    return t.field(QString::fromLatin1(name)).asString();
+}
+bool B(Table& t, const char* name) {
+    return t.field(QString::fromLatin1(name)).asBoolean();
+}
 
 // Pages through the rows the table shows without moving its current record.
-template <typename F>
-void ForEachRow(Table& t, F&& f) {
+template <typename F> void ForEachRow(Table& t, F&& f) {
     constexpr int kPage = 256;
     for (int first = 0;; first += kPage) {
         const auto rows = t.readRows(first, kPage);
@@ -43,7 +44,9 @@ void ForEachRow(Table& t, F&& f) {
     }
 }
 
-int FieldIndex(Table& t, const char* name) { return t.field(QString::fromLatin1(name)).index(); }
+int FieldIndex(Table& t, const char* name) {
+    return t.field(QString::fromLatin1(name)).index();
+}
 
 // The highest number among the listed companies with `kindField` true, from `start`.
 qint64 FreeNumber(Table& t, const char* kindField, qint64 start) {
@@ -74,7 +77,9 @@ qint64 FreeCustomerNumber(Table& t) {
     return cd::RecordRules::CompanyNumber(t, true);
 }
 
-qint64 FreeSupplierNumber(Table& t) { return FreeNumber(t, "Leverandor", kFirstSupplierNumber); }
+qint64 FreeSupplierNumber(Table& t) {
+    return FreeNumber(t, "Leverandor", kFirstSupplierNumber);
+}
 
 bool NextCustomerNumber(Table& t) {
     if (!t.active() || t.isEmpty())
@@ -82,7 +87,8 @@ bool NextCustomerNumber(Table& t) {
     if (!cd::AskYesNo(QStringLiteral("Er du helt sikker på at du vil endre nummeret ?"), false))
         return false;
     qint64 number = kFirstCustomerNumber;
-    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeCustomerNumber(t); }))
+    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"),
+                         [&] { number = FreeCustomerNumber(t); }))
         return false;
     return GiveNumber(t, number, "Kunde");
 }
@@ -91,7 +97,8 @@ bool NextSupplierNumber(Table& t) {
     if (!t.active() || t.isEmpty())
         return false;
     qint64 number = kFirstSupplierNumber;
-    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"), [&] { number = FreeSupplierNumber(t); }))
+    if (!cd::GuardedCall(t, QStringLiteral("Kan ikke gå til start av tabell"),
+                         [&] { number = FreeSupplierNumber(t); }))
         return false;
     return GiveNumber(t, number, "Leverandor");
 }
@@ -110,18 +117,34 @@ QString TownForPostalCode(const QString& postalCode, bool* ok) {
     if (!isNumber)
         return QString();
     switch (code) {
-    case 5024: return QStringLiteral("BERGEN");
-    case 6060: case 6069: return QStringLiteral("HAREID");
-    case 6065: case 6067: return QStringLiteral("ULSTEINVIK");
-    case 6080: return QStringLiteral("GURSKØY");
-    case 6085: return QStringLiteral("LARSNES");
-    case 6090: case 6099: return QStringLiteral("FOSNAVÅG");
-    case 6092: return QStringLiteral("EGGESBØNES");
-    case 6101: return QStringLiteral("VOLDA");
-    case 6139: return QStringLiteral("FISKÅBYGD");
-    case 6750: case 6751: return QStringLiteral("STADLANDET");
-    case 6771: return QStringLiteral("NORDFJORDEID");
-    default: return QString();
+    case 5024:
+        return QStringLiteral("BERGEN");
+    case 6060:
+    case 6069:
+        return QStringLiteral("HAREID");
+    case 6065:
+    case 6067:
+        return QStringLiteral("ULSTEINVIK");
+    case 6080:
+        return QStringLiteral("GURSKØY");
+    case 6085:
+        return QStringLiteral("LARSNES");
+    case 6090:
+    case 6099:
+        return QStringLiteral("FOSNAVÅG");
+    case 6092:
+        return QStringLiteral("EGGESBØNES");
+    case 6101:
+        return QStringLiteral("VOLDA");
+    case 6139:
+        return QStringLiteral("FISKÅBYGD");
+    case 6750:
+    case 6751:
+        return QStringLiteral("STADLANDET");
+    case 6771:
+        return QStringLiteral("NORDFJORDEID");
+    default:
+        return QString();
     }
 }
 
@@ -149,10 +172,13 @@ bool FolderTakenByAnother(Table& t, const QString& path, qint64 nr) {
     using storage::FilterComparison;
     for (const QString& p : {path, path + QLatin1Char('/')}) {
         const std::vector<FilterComparison> others{
-            {QStringLiteral("FirmaBane"), FilterComparison::Op::Eq, FilterComparison::Kind::Text, p},
-            {QStringLiteral("Nr"), FilterComparison::Op::Ne, FilterComparison::Kind::Number, QString::number(nr)},
+            {QStringLiteral("FirmaBane"), FilterComparison::Op::Eq, FilterComparison::Kind::Text,
+             p},
+            {QStringLiteral("Nr"), FilterComparison::Op::Ne, FilterComparison::Kind::Number,
+             QString::number(nr)},
         };
-        if (!t.aggregate(storage::Aggregate::Max, QStringLiteral("Nr"), storage::Rows::All, others).isNull())
+        if (!t.aggregate(storage::Aggregate::Max, QStringLiteral("Nr"), storage::Rows::All, others)
+                 .isNull())
             return true;
     }
     return false;
@@ -168,16 +194,18 @@ QString NewCompanyFolder(Table& t) {
     if (FolderTakenByAnother(t, path, nr))
         path += QLatin1Char(' ') + QString::number(nr);
     if (FolderTakenByAnother(t, path, nr)) {
-        cf::ui().messageBox(QStringLiteral("FEIL"),
-                            QStringLiteral("Mappen %1 brukes allerede av et annet firma.").arg(path));
+        cf::ui().messageBox(
+            QStringLiteral("FEIL"),
+            QStringLiteral("Mappen %1 brukes allerede av et annet firma.").arg(path));
         return QString();
     }
     const int room = t.field(QStringLiteral("FirmaBane")).size();
     if (path.size() > room) {
-        cf::ui().messageBox(QStringLiteral("FEIL"),
-                            QStringLiteral("Kan ikke opprette mappen %1: stien er lengre enn %2 tegn.")
-                                .arg(path)
-                                .arg(room));
+        cf::ui().messageBox(
+            QStringLiteral("FEIL"),
+            QStringLiteral("Kan ikke opprette mappen %1: stien er lengre enn %2 tegn.")
+                .arg(path)
+                .arg(room));
         return QString();
     }
     return path;
@@ -195,11 +223,14 @@ void OpenCompanyFolder(Table& t) {
     if (!cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true))
         return;
     QString made;
-    if (current.isEmpty() && (!cd::GuardedCall(t, QString(), [&] { made = NewCompanyFolder(t); }) || made.isEmpty()))
+    if (current.isEmpty() &&
+        (!cd::GuardedCall(t, QString(), [&] { made = NewCompanyFolder(t); }) || made.isEmpty()))
         return;
     if (!cd::EditRecord(t))
         return;
-    if (current.isEmpty() && !cd::GuardedCall(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(made); }))
+    if (current.isEmpty() && !cd::GuardedCall(t, QString(), [&] {
+            t.field(QStringLiteral("FirmaBane")).setAsString(made);
+        }))
         return;
     if (!cd::PostRecord(t))
         return;
@@ -218,7 +249,8 @@ void ChooseCompanyFolder(Table& t) {
     if (!t.active() || t.isEmpty() || !cd::EditRecord(t))
         return;
     const QString chosen = ce::BrowseFolder(S(t, "FirmaBane"));
-    cd::GuardedCall(t, QString(), [&] { t.field(QStringLiteral("FirmaBane")).setAsString(chosen); });
+    cd::GuardedCall(t, QString(),
+                    [&] { t.field(QStringLiteral("FirmaBane")).setAsString(chosen); });
     cd::PostRecord(t);
 }
 
@@ -270,10 +302,12 @@ std::optional<Balance> BalanceOfCurrent(Table& companies, Table& postings) {
     });
     if (!result || !cd::EditRecord(companies))
         return std::nullopt;
-    if (!cd::GuardedCall(companies, QString(), [&] {
-            companies.field(QStringLiteral("Saldo")).setAsFloat(result->balance);
-            companies.field(QStringLiteral("Omsetning")).setAsFloat(result->turnover);
-        }) ||
+    if (!cd::GuardedCall(
+            companies, QString(),
+            [&] {
+                companies.field(QStringLiteral("Saldo")).setAsFloat(result->balance);
+                companies.field(QStringLiteral("Omsetning")).setAsFloat(result->turnover);
+            }) ||
         !cd::PostRecord(companies))
         return std::nullopt;
     return result;
@@ -306,8 +340,8 @@ struct TypeSums {
 
 QHash<double, TypeSums> PostingSumsByCompany(Table& postings) {
     QHash<double, TypeSums> sums;
-    const auto groups = postings.groupedSum({QStringLiteral("NR"), QStringLiteral("POSTTYPE")}, QStringLiteral("POSTSUM"),
-                                            storage::Rows::All);
+    const auto groups = postings.groupedSum({QStringLiteral("NR"), QStringLiteral("POSTTYPE")},
+                                            QStringLiteral("POSTSUM"), storage::Rows::All);
     for (const auto& g : groups) {
         if (!g.keys[0].isValid())
             continue;
@@ -319,7 +353,9 @@ QHash<double, TypeSums> PostingSumsByCompany(Table& postings) {
     return sums;
 }
 
-bool SameAmount(const Field& f, double v) { return !f.isNull() && f.asFloat() == v; }
+bool SameAmount(const Field& f, double v) {
+    return !f.isNull() && f.asFloat() == v;
+}
 
 } // namespace
 
@@ -353,7 +389,8 @@ void UpdateBalanceList(Table& companies, Table& postings) {
             while (!companies.eof() && !companies.isEmpty()) {
                 const TypeSums s = sums.value(nr.isNull() ? 0.0 : double(nr.asInteger()));
                 const double balance = s.odd - s.even;
-                const double turnover = (kunde.asBoolean() ? s.odd : 0) + (leverandor.asBoolean() ? s.even : 0);
+                const double turnover =
+                    (kunde.asBoolean() ? s.odd : 0) + (leverandor.asBoolean() ? s.even : 0);
                 // A company whose figures are already right is not written again.
                 if (!SameAmount(saldo, balance) || !SameAmount(omsetning, turnover)) {
                     if (cd::EditRecord(companies)) {

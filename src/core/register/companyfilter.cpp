@@ -25,22 +25,33 @@ QStringList SelectionTexts(const QString& def1, const QString& def2, const QStri
 }
 
 QStringList SelectionTexts() {
-    return SelectionTexts(cs::ReadString(QStringLiteral("FirmaDef1")), cs::ReadString(QStringLiteral("FirmaDef2")),
-                          cs::ReadString(QStringLiteral("FirmaDef3")), cs::ReadString(QStringLiteral("FirmaDef4")));
+    return SelectionTexts(
+        cs::ReadString(QStringLiteral("FirmaDef1")), cs::ReadString(QStringLiteral("FirmaDef2")),
+        cs::ReadString(QStringLiteral("FirmaDef3")), cs::ReadString(QStringLiteral("FirmaDef4")));
 }
 
 QString SelectionFilter(int item, const QString& bransje) {
     switch (item) {
-    case kKunder: return QStringLiteral("KUNDE=TRUE");
-    case kLeverandorer: return QStringLiteral("Leverandor=True");
-    case kUtstyr: return QStringLiteral("UTSTYR=TRUE");
-    case kKunderOgLeverandorer: return QStringLiteral("Leverandor=True and Kunde=True");
-    case kBransje: return QStringLiteral("BRANSJE='") + bransje + QLatin1Char('\'');
-    case kKreditt: return QStringLiteral("Kreditt=TRUE");
-    case kIkkeKreditt: return QStringLiteral("Kreditt=FALSE");
-    case kSaldoNegativ: return QStringLiteral("Saldo < 0");
-    case kSaldoIkkeNegativ: return QStringLiteral("Saldo >= 0");
-    default: return QString();
+    case kKunder:
+        return QStringLiteral("KUNDE=TRUE");
+    case kLeverandorer:
+        return QStringLiteral("Leverandor=True");
+    case kUtstyr:
+        return QStringLiteral("UTSTYR=TRUE");
+    case kKunderOgLeverandorer:
+        return QStringLiteral("Leverandor=True and Kunde=True");
+    case kBransje:
+        return QStringLiteral("BRANSJE='") + bransje + QLatin1Char('\'');
+    case kKreditt:
+        return QStringLiteral("Kreditt=TRUE");
+    case kIkkeKreditt:
+        return QStringLiteral("Kreditt=FALSE");
+    case kSaldoNegativ:
+        return QStringLiteral("Saldo < 0");
+    case kSaldoIkkeNegativ:
+        return QStringLiteral("Saldo >= 0");
+    default:
+        return QString();
     }
 }
 

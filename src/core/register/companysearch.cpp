@@ -25,7 +25,8 @@ bool CurrentCompanyMatches(Table& t, const QString& upperText) {
     auto text = [&t](const char* name) { return t.field(QString::fromLatin1(name)).asString(); };
     const storage::Field nr = t.field(QStringLiteral("Nr"));
     return CompanyMatches(upperText, text("Navn"), text("Bransje"), text("Telefon"),
-                          nr.isNull() ? QString() : QString::number(nr.asInteger()), text("Kontakt"));
+                          nr.isNull() ? QString() : QString::number(nr.asInteger()),
+                          text("Kontakt"));
 }
 
 bool FindCompany(Table& t, const QString& upperText, SearchStart start) {
@@ -42,7 +43,8 @@ bool FindCompany(Table& t, const QString& upperText, SearchStart start) {
             t.next();
         found = CurrentCompanyMatches(t, upperText);
         if (!found) {
-            foundation::ui().messageBox(QStringLiteral("Let"), QStringLiteral("Finner ikke noe likt"));
+            foundation::ui().messageBox(QStringLiteral("Let"),
+                                        QStringLiteral("Finner ikke noe likt"));
             database::FirstRecord(t);
         }
     } catch (const storage::Error& e) {

@@ -14,7 +14,8 @@ QUrl OpenableUrl(const QString& text) {
     if (t.startsWith(QLatin1Char('/')))
         return QUrl::fromLocalFile(t);
     QUrl url(t, QUrl::StrictMode);
-    if (url.scheme().isEmpty() || (url.scheme().size() == 1 && t.size() > 1 && t.at(1) == QLatin1Char(':')))
+    if (url.scheme().isEmpty() ||
+        (url.scheme().size() == 1 && t.size() > 1 && t.at(1) == QLatin1Char(':')))
         url = QUrl(QStringLiteral("http://") + t, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid())
@@ -34,10 +35,11 @@ bool ShellOpen(const QString& text) {
         return false;
     const QUrl url = OpenableUrl(text);
     if (!url.isValid()) {
-        cf::ui().messageBox(QStringLiteral("FEIL"),
-                            QStringLiteral("Kan ikke åpne \"") + text +
-                                QStringLiteral("\": bare adresser som begynner med http://, https:// "
-                                               "eller file:// kan åpnes."));
+        cf::ui().messageBox(
+            QStringLiteral("FEIL"),
+            QStringLiteral("Kan ikke åpne \"") + text +
+                QStringLiteral("\": bare adresser som begynner med http://, https:// "
+                               "eller file:// kan åpnes."));
         return false;
     }
     cf::WriteLog(QStringLiteral("Åpner ") + url.toString());
@@ -55,8 +57,8 @@ QString SafeFolderName(const QString& name) {
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control ||
-            c == QChar(0x7f))
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c.category() == QChar::Other_Control || c == QChar(0x7f))
             out += QLatin1Char('_');
         else
             out += c;

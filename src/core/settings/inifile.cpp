@@ -15,7 +15,9 @@ namespace orvika::core::settings {
 using foundation::CodePage;
 
 namespace {
-QString norm(const QString& s) { return s.trimmed().toUpper(); }
+QString norm(const QString& s) {
+    return s.trimmed().toUpper();
+}
 } // namespace
 
 void IniFile::clear() {
@@ -183,7 +185,9 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
     return true;
 }
 
-bool IniFile::hasSection(const QString& section) const { return find(section) != nullptr; }
+bool IniFile::hasSection(const QString& section) const {
+    return find(section) != nullptr;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;

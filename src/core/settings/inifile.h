@@ -44,8 +44,8 @@ public:
 
 private:
     struct Line {
-        QString raw;   // the text as read, used when the line is not a key
-        QString key;   // empty when not a key line
+        QString raw; // the text as read, used when the line is not a key
+        QString key; // empty when not a key line
         QString value;
         bool isKey = false;
         bool changed = false; // a key line read from the file is written back as it stood
@@ -64,7 +64,7 @@ private:
     QString m_path;
     bool m_changed = false;
     bool m_keepLineEnds = false;
-    bool m_readLf = false; // the file read had LF line ends
+    bool m_readLf = false;           // the file read had LF line ends
     std::vector<Section> m_sections; // a section without header holds lines before the first
     QHash<QString, int> m_index;     // upper-case section -> position
 };

@@ -51,7 +51,9 @@ bool backendMissing(QKeychain::Error e) {
 }
 } // namespace
 
-void resetState() { g_state = State::Unknown; }
+void resetState() {
+    g_state = State::Unknown;
+}
 
 bool available() {
     if (g_state == State::Unknown)

@@ -64,8 +64,9 @@ bool SettingsStore::flush() {
     if (m_file.isReadOnlyFile()) {
         if (m_readOnlyWarned != m_file.path()) {
             m_readOnlyWarned = m_file.path();
-            foundation::WriteLog(QStringLiteral("ADVARSEL: ") + m_file.path() +
-                                 QStringLiteral(" er skrivebeskyttet; endringer blir ikke lagret."));
+            foundation::WriteLog(
+                QStringLiteral("ADVARSEL: ") + m_file.path() +
+                QStringLiteral(" er skrivebeskyttet; endringer blir ikke lagret."));
         }
         return false;
     }
@@ -86,7 +87,9 @@ void SettingsStore::setSection(const QString& name) {
     m_section = name.left(63);
 }
 
-void SettingsStore::resetSection() { setSection(QString::fromLatin1(kStandardSection)); }
+void SettingsStore::resetSection() {
+    setSection(QString::fromLatin1(kStandardSection));
+}
 
 QString SettingsStore::secretId(const QString& section, const QString& key) const {
     return m_file.path() + QLatin1Char('|') + section.toUpper() + QLatin1Char('|') + key.toUpper();
@@ -103,7 +106,8 @@ QString SettingsStore::readSecret(const QString& section, const QString& key) {
     if (raw.isEmpty())
         return QString();
     // An old file: clear text or the scrambled form. Read it, and move it at the next save.
-    const QString value = foundation::IsScrambledPassword(raw) ? foundation::UnscramblePassword(raw) : raw;
+    const QString value =
+        foundation::IsScrambledPassword(raw) ? foundation::UnscramblePassword(raw) : raw;
     m_pending.push_back({section, key, value});
     return value;
 }
@@ -169,22 +173,32 @@ double ParseIniFloat(const QString& text, bool* ok) {
     return good ? v : 0.0;
 }
 
-void SetSection(const QString& name) { Store().setSection(name); }
-void ResetSection() { Store().resetSection(); }
-QString CurrentSection() { return Store().section(); }
+void SetSection(const QString& name) {
+    Store().setSection(name);
+}
+void ResetSection() {
+    Store().resetSection();
+}
+QString CurrentSection() {
+    return Store().section();
+}
 
 std::optional<QString> ReadRaw(const QString& key) {
     return Store().file().value(Store().section(), key);
 }
 
-QString ReadString(const QString& key) { return ReadRaw(key).value_or(QString()).left(255); }
+QString ReadString(const QString& key) {
+    return ReadRaw(key).value_or(QString()).left(255);
+}
 
 int ReadInteger(const QString& key) {
     const auto v = ReadRaw(key);
     return v ? ParseIniInteger(*v) : 0;
 }
 
-bool ReadBool(const QString& key) { return ReadInteger(key) != 0; }
+bool ReadBool(const QString& key) {
+    return ReadInteger(key) != 0;
+}
 
 double ReadFloat(const QString& key) {
     const auto v = ReadRaw(key);
@@ -195,15 +209,21 @@ void WriteString(const QString& key, const QString& text) {
     Store().file().setValue(Store().section(), key, text);
 }
 
-void WriteInteger(const QString& key, int value) { WriteString(key, QString::number(value)); }
+void WriteInteger(const QString& key, int value) {
+    WriteString(key, QString::number(value));
+}
 
 void WriteBool(const QString& key, bool value) {
     WriteString(key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void FlushSettings() { Store().flush(); }
+void FlushSettings() {
+    Store().flush();
+}
 
-QString ReadSecret(const QString& key) { return Store().readSecret(Store().section(), key); }
+QString ReadSecret(const QString& key) {
+    return Store().readSecret(Store().section(), key);
+}
 
 void WriteSecret(const QString& key, const QString& value) {
     Store().writeSecret(Store().section(), key, value);

@@ -12,15 +12,13 @@ namespace {
 
 // One text form for moments on both backends: it sorts as text in SQLite and PostgreSQL
 // reads it as a timestamp.
-QString dateTimeText(const QDateTime& dt)
-{
+QString dateTimeText(const QDateTime& dt) {
     const QTime t = dt.time();
     return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime parseDateTime(QString s)
-{
+QDateTime parseDateTime(QString s) {
     s.replace(QLatin1Char(' '), QLatin1Char('T'));
     if (s.size() == 10)
         return QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
@@ -30,15 +28,13 @@ QDateTime parseDateTime(QString s)
 
 } // namespace
 
-QString quoteIdent(const QString& name)
-{
+QString quoteIdent(const QString& name) {
     QString s = name;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-void Statement::bindValue(int index, const QVariant& v, FieldType t)
-{
+void Statement::bindValue(int index, const QVariant& v, FieldType t) {
     if (!v.isValid() || v.isNull()) {
         bindNull(index);
         return;
@@ -77,8 +73,7 @@ void Statement::bindValue(int index, const QVariant& v, FieldType t)
     }
 }
 
-QVariant Statement::columnValue(int col, FieldType t) const
-{
+QVariant Statement::columnValue(int col, FieldType t) const {
     if (isNull(col))
         return {};
     switch (t) {
@@ -108,8 +103,8 @@ QVariant Statement::columnValue(int col, FieldType t) const
     return {};
 }
 
-std::unique_ptr<TableLock> Backend::openTable(const QString& alias, const QString& table, bool exclusive)
-{
+std::unique_ptr<TableLock> Backend::openTable(const QString& alias, const QString& table,
+                                              bool exclusive) {
     if (alias.isEmpty() || !aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     if (!tableExists(alias, table))
@@ -118,8 +113,7 @@ std::unique_ptr<TableLock> Backend::openTable(const QString& alias, const QStrin
     return lockTable(alias, table, exclusive);
 }
 
-Statement& Backend::cached(const QString& sql)
-{
+Statement& Backend::cached(const QString& sql) {
     auto& st = m_cached[sql];
     if (!st)
         st = prepare(sql);

@@ -80,8 +80,8 @@ public:
     virtual QString orderDesc(const QString& expr) const = 0;
     // "= ANY(...)" vs "IN (...)": the page fetch of `count` rowids.
     virtual QString rowidInList(int firstIndex, int count) const = 0;
-    virtual void bindRowidList(Statement& st, int firstIndex, int count,
-                               const qint64* ids, int n) const = 0;
+    virtual void bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
+                               int n) const = 0;
 
     virtual bool aliasExists(const QString& alias) = 0;
     virtual QStringList aliasNames() = 0;

@@ -17,8 +17,7 @@ const QString kRowid = QStringLiteral("\"_rowid\"");
 
 Cursor::Cursor(Backend& backend, CursorQuery query) : m_backend(backend), m_q(std::move(query)) {}
 
-void Cursor::setParams(std::vector<SqlParam> params)
-{
+void Cursor::setParams(std::vector<SqlParam> params) {
     m_q.params = std::move(params);
     m_ids.clear();
     m_pos = -1;
@@ -29,94 +28,110 @@ void Cursor::setParams(std::vector<SqlParam> params)
     m_anchors.clear();
 }
 
-QString Cursor::sql(Q q) const
-{
+QString Cursor::sql(Q q) const {
     const int m = int(m_q.params.size());
     auto P = [&](int i) { return m_backend.placeholder(m + i); };
     const QString& k = m_q.keyExpr;
     const bool byRowid = k == kRowid;
     const bool nullable = !byRowid && m_q.keyType != FieldType::String;
     const QString asc = byRowid ? kRowid : m_backend.orderAsc(k) + QStringLiteral(", ") + kRowid;
-    const QString desc = byRowid ? kRowid + QStringLiteral(" DESC")
-                                 : m_backend.orderDesc(k) + QStringLiteral(", ") + kRowid + QStringLiteral(" DESC");
+    const QString desc =
+        byRowid ? kRowid + QStringLiteral(" DESC")
+                : m_backend.orderDesc(k) + QStringLiteral(", ") + kRowid + QStringLiteral(" DESC");
     auto where = [&](const QString& extra) {
         if (m_q.where.isEmpty())
             return extra.isEmpty() ? QString() : QStringLiteral(" WHERE ") + extra;
         if (extra.isEmpty())
             return QStringLiteral(" WHERE (") + m_q.where + QLatin1Char(')');
-        return QStringLiteral(" WHERE (") + m_q.where + QStringLiteral(") AND (") + extra + QLatin1Char(')');
+        return QStringLiteral(" WHERE (") + m_q.where + QStringLiteral(") AND (") + extra +
+               QLatin1Char(')');
     };
     const QString pair = QLatin1Char('(') + k + QStringLiteral(", ") + kRowid + QLatin1Char(')');
-    auto params2 = [&](int a) { return QLatin1Char('(') + P(a) + QStringLiteral(", ") + P(a + 1) + QLatin1Char(')'); };
-    const QString ids = QStringLiteral("SELECT ") + kRowid + QStringLiteral(", ") + k
-                        + (m_q.rowColumns.isEmpty() ? QString() : QStringLiteral(", ") + m_q.rowColumns)
-                        + QStringLiteral(" FROM ") + m_q.from;
-    const QString before = nullable ? k + QStringLiteral(" IS NULL OR ") + pair + QStringLiteral(" < ") + params2(1)
-                                    : pair + QStringLiteral(" < ") + params2(1);
+    auto params2 = [&](int a) {
+        return QLatin1Char('(') + P(a) + QStringLiteral(", ") + P(a + 1) + QLatin1Char(')');
+    };
+    const QString ids =
+        QStringLiteral("SELECT ") + kRowid + QStringLiteral(", ") + k +
+        (m_q.rowColumns.isEmpty() ? QString() : QStringLiteral(", ") + m_q.rowColumns) +
+        QStringLiteral(" FROM ") + m_q.from;
+    const QString before =
+        nullable ? k + QStringLiteral(" IS NULL OR ") + pair + QStringLiteral(" < ") + params2(1)
+                 : pair + QStringLiteral(" < ") + params2(1);
     switch (q) {
     case First:
-        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(1);
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") +
+               P(1);
     case After:
-        return ids + where(pair + QStringLiteral(" > ") + params2(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
+        return ids + where(pair + QStringLiteral(" > ") + params2(1)) +
+               QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
     case AfterNull:
-        return ids + where(QStringLiteral("(%1 IS NULL AND %2 > %3) OR %1 IS NOT NULL").arg(k, kRowid, P(1)))
-               + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+        return ids +
+               where(QStringLiteral("(%1 IS NULL AND %2 > %3) OR %1 IS NOT NULL")
+                         .arg(k, kRowid, P(1))) +
+               QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
     case From:
-        return ids + where(pair + QStringLiteral(" >= ") + params2(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
+        return ids + where(pair + QStringLiteral(" >= ") + params2(1)) +
+               QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(3);
     case FromNull:
-        return ids + where(QStringLiteral("(%1 IS NULL AND %2 >= %3) OR %1 IS NOT NULL").arg(k, kRowid, P(1)))
-               + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+        return ids +
+               where(QStringLiteral("(%1 IS NULL AND %2 >= %3) OR %1 IS NOT NULL")
+                         .arg(k, kRowid, P(1))) +
+               QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
     case Before:
-        return ids + where(before) + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(3);
+        return ids + where(before) + QStringLiteral(" ORDER BY ") + desc +
+               QStringLiteral(" LIMIT ") + P(3);
     case BeforeNull:
-        return ids + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)))
-               + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(2);
+        return ids + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1))) +
+               QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(2);
     case Last:
-        return ids + where({}) + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") + P(1);
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + desc + QStringLiteral(" LIMIT ") +
+               P(1);
     case Nearest:
-        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT 1");
+        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc +
+               QStringLiteral(" LIMIT 1");
     case NearestChunk:
-        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(2);
+        return ids + where(k + QStringLiteral(" >= ") + P(1)) + QStringLiteral(" ORDER BY ") + asc +
+               QStringLiteral(" LIMIT ") + P(2);
     case Key:
-        return ids + where(k + QStringLiteral(" = ") + P(1)) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT 1");
+        return ids + where(k + QStringLiteral(" = ") + P(1)) + QStringLiteral(" ORDER BY ") + asc +
+               QStringLiteral(" LIMIT 1");
     case Count:
         return QStringLiteral("SELECT count(*) FROM ") + m_q.from + where({});
     case CountBefore:
         return QStringLiteral("SELECT count(*) FROM ") + m_q.from + where(before);
     case CountBeforeNull:
-        return QStringLiteral("SELECT count(*) FROM ") + m_q.from
-               + where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)));
+        return QStringLiteral("SELECT count(*) FROM ") + m_q.from +
+               where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)));
     case Match:
-        return QStringLiteral("SELECT 1 FROM ") + m_q.from + where(kRowid + QStringLiteral(" = ") + P(1));
+        return QStringLiteral("SELECT 1 FROM ") + m_q.from +
+               where(kRowid + QStringLiteral(" = ") + P(1));
     case Range:
-        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") + P(1)
-               + QStringLiteral(" OFFSET ") + P(2);
+        return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") +
+               P(1) + QStringLiteral(" OFFSET ") + P(2);
     case KeyOf:
-        return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from + QStringLiteral(" WHERE ") + kRowid
-               + QStringLiteral(" = ") + m_backend.placeholder(1);
+        return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from +
+               QStringLiteral(" WHERE ") + kRowid + QStringLiteral(" = ") +
+               m_backend.placeholder(1);
     case NQueries:
         break;
     }
     return {};
 }
 
-Statement& Cursor::stmt(Q q)
-{
+Statement& Cursor::stmt(Q q) {
     if (!m_st[q])
         m_st[q] = m_backend.prepare(sql(q));
     return *m_st[q];
 }
 
-int Cursor::bindWhere(Statement& st)
-{
+int Cursor::bindWhere(Statement& st) {
     int i = 1;
     for (const auto& p : m_q.params)
         st.bindValue(i++, p.value, p.type);
     return i;
 }
 
-void Cursor::readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey)
-{
+void Cursor::readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey) {
     if (m_q.onChunk)
         m_q.onChunk();
     st.execute();
@@ -130,8 +145,7 @@ void Cursor::readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey)
     st.reset();
 }
 
-std::optional<QVariant> Cursor::keyOf(qint64 id)
-{
+std::optional<QVariant> Cursor::keyOf(qint64 id) {
     if (m_q.keyExpr == kRowid)
         return QVariant(id);
     Statement& st = stmt(KeyOf);
@@ -144,21 +158,18 @@ std::optional<QVariant> Cursor::keyOf(qint64 id)
     return v;
 }
 
-qint64 Cursor::chunk()
-{
+qint64 Cursor::chunk() {
     const qint64 n = std::min(kMaxChunk, m_chunkStart << std::min(m_chunkGrowth, 10));
     ++m_chunkGrowth;
     return n;
 }
 
-void Cursor::restartChunks(qint64 first)
-{
+void Cursor::restartChunks(qint64 first) {
     m_chunkStart = first;
     m_chunkGrowth = 0;
 }
 
-void Cursor::resetAtStart()
-{
+void Cursor::resetAtStart() {
     restartChunks(kStartChunk);
     const qint64 n = chunk();
     Statement& st = stmt(First);
@@ -175,8 +186,7 @@ void Cursor::resetAtStart()
         m_count = qint64(m_ids.size());
 }
 
-void Cursor::resetAt(const QVariant& key, qint64 id)
-{
+void Cursor::resetAt(const QVariant& key, qint64 id) {
     restartChunks(kSeekChunk);
     const qint64 n = chunk();
     const bool null = !key.isValid() || key.isNull();
@@ -191,8 +201,7 @@ void Cursor::resetAt(const QVariant& key, qint64 id)
     adoptChunk(std::move(ids), n);
 }
 
-bool Cursor::extendForward()
-{
+bool Cursor::extendForward() {
     if (!m_loaded) {
         resetAtStart();
         return !m_ids.empty();
@@ -229,8 +238,7 @@ bool Cursor::extendForward()
     return false;
 }
 
-bool Cursor::extendBackward()
-{
+bool Cursor::extendBackward() {
     while (!m_atStart) {
         if (m_ids.empty()) {
             resetAtStart();
@@ -270,23 +278,20 @@ bool Cursor::extendBackward()
     return false;
 }
 
-bool Cursor::isEmpty()
-{
+bool Cursor::isEmpty() {
     if (!m_loaded || m_ids.empty())
         resetAtStart();
     return m_ids.empty();
 }
 
-bool Cursor::first()
-{
+bool Cursor::first() {
     if (!m_loaded || !m_atStart)
         resetAtStart();
     m_pos = m_ids.empty() ? -1 : 0;
     return hasCurrent();
 }
 
-bool Cursor::last()
-{
+bool Cursor::last() {
     if (!m_loaded || !m_atEnd || m_ids.empty()) {
         restartChunks(kSeekChunk);
         const qint64 n = chunk();
@@ -311,8 +316,7 @@ bool Cursor::last()
     return hasCurrent();
 }
 
-bool Cursor::next()
-{
+bool Cursor::next() {
     if (!m_loaded || m_ids.empty())
         return first();
     if (m_pos + 1 < qsizetype(m_ids.size()) || extendForward()) {
@@ -322,8 +326,7 @@ bool Cursor::next()
     return false;
 }
 
-bool Cursor::prior()
-{
+bool Cursor::prior() {
     if (!m_loaded || m_ids.empty())
         return first();
     if (m_pos > 0 || extendBackward()) {
@@ -333,8 +336,7 @@ bool Cursor::prior()
     return false;
 }
 
-qint64 Cursor::count()
-{
+qint64 Cursor::count() {
     if (m_loaded && m_atStart && m_atEnd)
         return qint64(m_ids.size());
     if (!m_count) {
@@ -347,8 +349,7 @@ qint64 Cursor::count()
     return *m_count;
 }
 
-qint64 Cursor::recNo()
-{
+qint64 Cursor::recNo() {
     if (!hasCurrent())
         return 0;
     if (m_atStart)
@@ -369,8 +370,7 @@ qint64 Cursor::recNo()
     return *m_base + m_pos + 1;
 }
 
-bool Cursor::seekNearest(const QVariant& key)
-{
+bool Cursor::seekNearest(const QVariant& key) {
     if (!key.isValid() || key.isNull())
         return first();
     // One query both finds the row and reads the start of the window from it.
@@ -394,8 +394,7 @@ bool Cursor::seekNearest(const QVariant& key)
     return hasCurrent();
 }
 
-void Cursor::adoptChunk(std::vector<qint64> ids, qint64 limit)
-{
+void Cursor::adoptChunk(std::vector<qint64> ids, qint64 limit) {
     m_ids.assign(ids.begin(), ids.end());
     m_loaded = true;
     m_atStart = false;
@@ -404,8 +403,7 @@ void Cursor::adoptChunk(std::vector<qint64> ids, qint64 limit)
     m_pos = m_ids.empty() ? -1 : 0;
 }
 
-bool Cursor::seekKey(const QVariant& key)
-{
+bool Cursor::seekKey(const QVariant& key) {
     if (!key.isValid() || key.isNull())
         return false;
     Statement& st = stmt(Key);
@@ -430,8 +428,7 @@ bool Cursor::seekKey(const QVariant& key)
     return hasCurrent();
 }
 
-bool Cursor::matches(qint64 id)
-{
+bool Cursor::matches(qint64 id) {
     Statement& st = stmt(Match);
     st.bindInt(bindWhere(st), id);
     st.execute();
@@ -440,8 +437,7 @@ bool Cursor::matches(qint64 id)
     return yes;
 }
 
-bool Cursor::seekRowid(qint64 id)
-{
+bool Cursor::seekRowid(qint64 id) {
     const auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (it != m_ids.end()) {
         m_pos = it - m_ids.begin();
@@ -456,8 +452,7 @@ bool Cursor::seekRowid(qint64 id)
     return hasCurrent() && currentId() == id;
 }
 
-bool Cursor::rowWritten(qint64 id, bool wasShown)
-{
+bool Cursor::rowWritten(qint64 id, bool wasShown) {
     m_anchors.clear();
     if (!m_loaded)
         resetAtStart();
@@ -479,7 +474,8 @@ bool Cursor::rowWritten(qint64 id, bool wasShown)
 
     if (!shown) {
         // It left the rows shown: the row that followed it becomes current.
-        m_pos = std::max<qsizetype>(0, wasInWindow ? oldPos : std::min(oldPos, qsizetype(m_ids.size()) - 1));
+        m_pos = std::max<qsizetype>(0, wasInWindow ? oldPos
+                                                   : std::min(oldPos, qsizetype(m_ids.size()) - 1));
         if (m_pos >= qsizetype(m_ids.size()) && !extendForward())
             m_pos = qsizetype(m_ids.size()) - 1;
         if (m_ids.empty())
@@ -538,8 +534,7 @@ bool Cursor::rowWritten(qint64 id, bool wasShown)
     return true;
 }
 
-void Cursor::rowRemoved(qint64 id)
-{
+void Cursor::rowRemoved(qint64 id) {
     m_anchors.clear();
     auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (m_count && *m_count > 0)
@@ -558,8 +553,7 @@ void Cursor::rowRemoved(qint64 id)
         m_pos = -1;
 }
 
-bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow)
-{
+bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow) {
     if (first < 0 || count <= 0)
         return false;
     auto keyset = [&](Q q, Q qNull, const Anchor& a) -> Statement& {
@@ -615,10 +609,10 @@ bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow)
     return backward;
 }
 
-std::vector<qint64> Cursor::idsFrom(qsizetype from, qsizetype n) const
-{
+std::vector<qint64> Cursor::idsFrom(qsizetype from, qsizetype n) const {
     std::vector<qint64> out;
-    for (qsizetype i = std::max<qsizetype>(0, from); i < qsizetype(m_ids.size()) && qsizetype(out.size()) < n; ++i)
+    for (qsizetype i = std::max<qsizetype>(0, from);
+         i < qsizetype(m_ids.size()) && qsizetype(out.size()) < n; ++i)
         out.push_back(m_ids[size_t(i)]);
     return out;
 }

@@ -16,15 +16,15 @@
 namespace orvika::core::storage {
 
 struct CursorQuery {
-    QString from;                // "alias"."Table"
-    QString where;               // condition with placeholders 1..params.size(), or empty
+    QString from;  // "alias"."Table"
+    QString where; // condition with placeholders 1..params.size(), or empty
     std::vector<SqlParam> params;
-    QString keyExpr;             // quoted key field, or "_rowid" for storage order
+    QString keyExpr; // quoted key field, or "_rowid" for storage order
     FieldType keyType = FieldType::Integer;
     // Row data read along with the ids (after "_rowid" and the key), so a chunk of the list
     // also fills the caller's row cache and a jump costs one query.
     QString rowColumns;
-    std::function<void()> onChunk;                        // before each chunk is read
+    std::function<void()> onChunk;                             // before each chunk is read
     std::function<void(qint64 id, const Statement& st)> onRow; // columns from 2 on
 };
 
@@ -72,8 +72,26 @@ public:
     qsizetype windowSize() const { return qsizetype(m_ids.size()); }
 
 private:
-    enum Q { First, After, AfterNull, From, FromNull, Before, BeforeNull, Last, Nearest, Key,
-             NearestChunk, Count, CountBefore, CountBeforeNull, Match, KeyOf, Range, NQueries };
+    enum Q {
+        First,
+        After,
+        AfterNull,
+        From,
+        FromNull,
+        Before,
+        BeforeNull,
+        Last,
+        Nearest,
+        Key,
+        NearestChunk,
+        Count,
+        CountBefore,
+        CountBeforeNull,
+        Match,
+        KeyOf,
+        Range,
+        NQueries
+    };
     Statement& stmt(Q q);
     QString sql(Q q) const;
     int bindWhere(Statement& st);
@@ -97,7 +115,7 @@ private:
     bool m_atStart = false;
     bool m_atEnd = false;
     bool m_loaded = false;
-    std::optional<qint64> m_base;  // absolute index of m_ids.front()
+    std::optional<qint64> m_base; // absolute index of m_ids.front()
     std::optional<qint64> m_count;
     int m_chunkGrowth = 0;
     qint64 m_chunkStart = 8;

@@ -6,24 +6,22 @@
 
 namespace orvika::core::storage {
 
-std::unique_ptr<Database> Database::openEmbedded(const QString& configFolder)
-{
+std::unique_ptr<Database> Database::openEmbedded(const QString& configFolder) {
     return std::make_unique<Database>(std::make_unique<SqliteBackend>(configFolder));
 }
 
-std::unique_ptr<Database> Database::openServer(const QString& conninfo, int statementTimeoutSeconds)
-{
-    return std::make_unique<Database>(std::make_unique<PostgresBackend>(conninfo, statementTimeoutSeconds));
+std::unique_ptr<Database> Database::openServer(const QString& conninfo,
+                                               int statementTimeoutSeconds) {
+    return std::make_unique<Database>(
+        std::make_unique<PostgresBackend>(conninfo, statementTimeoutSeconds));
 }
 
-void Database::setCommitChecked(std::function<void(bool)> f)
-{
+void Database::setCommitChecked(std::function<void(bool)> f) {
     if (auto* pg = dynamic_cast<PostgresBackend*>(m_backend.get()))
         pg->setCommitChecked(std::move(f));
 }
 
-void Database::requireAccess(const QString& alias)
-{
+void Database::requireAccess(const QString& alias) {
     if (dialect() != Dialect::PostgreSQL || alias.isEmpty())
         return;
     auto st = m_backend->prepare(QStringLiteral(
@@ -34,20 +32,20 @@ void Database::requireAccess(const QString& alias)
     // A missing alias is for the alias check to tell; a present one the login may not use is
     // a session that cannot work.
     if (st->next() && !st->columnBool(2))
-        throw Error(4099, Reason::NoRights,
-                    QStringLiteral("Brukeren «%1» har ingen rettigheter til databasen «%2» på serveren").arg(st->columnText(0), alias),
-                    QStringLiteral("database %1").arg(st->columnText(1)));
+        throw Error(
+            4099, Reason::NoRights,
+            QStringLiteral("Brukeren «%1» har ingen rettigheter til databasen «%2» på serveren")
+                .arg(st->columnText(0), alias),
+            QStringLiteral("database %1").arg(st->columnText(1)));
 }
 
-Backend& raw::backend(Database& db)
-{
+Backend& raw::backend(Database& db) {
     return db.backend();
 }
 
 Database::Database(std::unique_ptr<Backend> backend) : m_backend(std::move(backend)) {}
 
-Database::~Database()
-{
+Database::~Database() {
     if (m_depth > 0) {
         try {
             // Whatever a batch had posted stays; an unfinished single write cannot exist here.
@@ -59,71 +57,63 @@ Database::~Database()
     }
 }
 
-QStringList Database::aliasNames()
-{
+QStringList Database::aliasNames() {
     return m_backend->aliasNames();
 }
 
-bool Database::aliasExists(const QString& alias)
-{
+bool Database::aliasExists(const QString& alias) {
     return !alias.isEmpty() && m_backend->aliasExists(alias);
 }
 
-void Database::addAlias(const QString& alias, const QString& path)
-{
+void Database::addAlias(const QString& alias, const QString& path) {
     m_backend->createAlias(alias, path);
     if (dialect() == Dialect::PostgreSQL)
         createHoldTable(alias);
 }
 
-const QString& Database::holdTableName()
-{
+const QString& Database::holdTableName() {
     static const QString name = QStringLiteral("orvika_nummerhold");
     return name;
 }
 
-void Database::createHoldTable(const QString& alias)
-{
-    m_backend->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (serie VARCHAR(80) NOT NULL, nr BIGINT NOT NULL, "
-                                   "eier VARCHAR(120) NOT NULL, tid BIGINT NOT NULL, PRIMARY KEY (serie, nr))")
-                        .arg(m_backend->tableRef(alias, holdTableName())));
+void Database::createHoldTable(const QString& alias) {
+    m_backend->exec(
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS %1 (serie VARCHAR(80) NOT NULL, nr BIGINT NOT NULL, "
+            "eier VARCHAR(120) NOT NULL, tid BIGINT NOT NULL, PRIMARY KEY (serie, nr))")
+            .arg(m_backend->tableRef(alias, holdTableName())));
 }
 
-void Database::requireHoldTable(const QString& alias)
-{
+void Database::requireHoldTable(const QString& alias) {
     if (dialect() == Dialect::SQLite) {
         createHoldTable(alias);
         return;
     }
     if (!m_backend->tableExists(alias, holdTableName()))
-        throw Error(code::TableCannotOpen, QStringLiteral("Databasen er ikke satt opp for nummerering på serveren"),
+        throw Error(code::TableCannotOpen,
+                    QStringLiteral("Databasen er ikke satt opp for nummerering på serveren"),
                     alias + QStringLiteral(": kjør orvika-cli server init"));
 }
 
-QString Database::indexName(const QString& table, const QString& field)
-{
+QString Database::indexName(const QString& table, const QString& field) {
     return table + QLatin1Char('_') + field;
 }
 
-QString Database::indexName(const QString& table, const QStringList& fields)
-{
+QString Database::indexName(const QString& table, const QStringList& fields) {
     return indexName(table, fields.join(QLatin1Char('_')));
 }
 
-QString Database::databaseFile(const QString& alias) const
-{
+QString Database::databaseFile(const QString& alias) const {
     if (const auto* sqlite = dynamic_cast<const SqliteBackend*>(m_backend.get()))
         return sqlite->databaseFile(alias);
     return {};
 }
 
-bool Database::indexExists(const QString& alias, const QString& table, const QString& index)
-{
+bool Database::indexExists(const QString& alias, const QString& table, const QString& index) {
     return m_backend->indexExists(alias, table, index);
 }
 
-void Database::createTable(const QString& alias, const TableDef& def)
-{
+void Database::createTable(const QString& alias, const TableDef& def) {
     if (!aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     QStringList cols;
@@ -139,7 +129,8 @@ void Database::createTable(const QString& alias, const TableDef& def)
     const QString ref = m_backend->tableRef(alias, def.tableName);
     beginWork();
     try {
-        m_backend->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(ref, cols.join(QStringLiteral(", "))));
+        m_backend->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                            .arg(ref, cols.join(QStringLiteral(", "))));
         QStringList indexes = def.indexes;
         if (!def.activeIndex.isEmpty())
             indexes.prepend(def.activeIndex);
@@ -152,29 +143,26 @@ void Database::createTable(const QString& alias, const TableDef& def)
     }
 }
 
-bool Database::tableExists(const QString& alias, const QString& table)
-{
+bool Database::tableExists(const QString& alias, const QString& table) {
     return aliasExists(alias) && m_backend->tableExists(alias, table);
 }
 
-void Database::dropTable(const QString& alias, const QString& table)
-{
+void Database::dropTable(const QString& alias, const QString& table) {
     m_backend->exec(QStringLiteral("DROP TABLE IF EXISTS ") + m_backend->tableRef(alias, table));
 }
 
-void Database::createIndex(const QString& alias, const TableDef& def, const QString& field)
-{
+void Database::createIndex(const QString& alias, const TableDef& def, const QString& field) {
     createIndex(alias, def, QStringList{field});
 }
 
-void Database::createIndex(const QString& alias, const TableDef& def, const QStringList& fields)
-{
+void Database::createIndex(const QString& alias, const TableDef& def, const QStringList& fields) {
     QStringList names, quoted;
     for (const QString& field : fields) {
         const FieldDef* f = def.field(field);
         if (!f || f->calculated || f->unused)
             throw Error(code::General, QStringLiteral("Kan ikke lage index"), field);
-        if (f->type == FieldType::Memo || f->type == FieldType::Graphic || f->type == FieldType::Blob)
+        if (f->type == FieldType::Memo || f->type == FieldType::Graphic ||
+            f->type == FieldType::Blob)
             throw Error(code::General, QStringLiteral("Kan ikke lage index på feltet"), f->name);
         names << f->name;
         quoted << quoteIdent(f->name);
@@ -185,8 +173,7 @@ void Database::createIndex(const QString& alias, const TableDef& def, const QStr
                                               m_backend->indexColumns(quoted)));
 }
 
-void Database::beginWork()
-{
+void Database::beginWork() {
     if (m_depth == 0)
         m_backend->begin();
     else
@@ -194,8 +181,7 @@ void Database::beginWork()
     ++m_depth;
 }
 
-void Database::commitWork()
-{
+void Database::commitWork() {
     if (m_depth <= 0)
         return;
     if (m_depth == 1)
@@ -205,8 +191,7 @@ void Database::commitWork()
     --m_depth;
 }
 
-void Database::rollbackWork()
-{
+void Database::rollbackWork() {
     if (m_depth <= 0)
         return;
     --m_depth;
@@ -218,8 +203,7 @@ void Database::rollbackWork()
     }
 }
 
-void Database::beginBatch(int rowsPerCommit)
-{
+void Database::beginBatch(int rowsPerCommit) {
     if (inBatch())
         return;
     m_batchSize = std::max(1, rowsPerCommit);
@@ -227,16 +211,14 @@ void Database::beginBatch(int rowsPerCommit)
     beginWork();
 }
 
-void Database::endBatch()
-{
+void Database::endBatch() {
     if (!inBatch())
         return;
     m_batchSize = 0;
     commitWork();
 }
 
-void Database::batchWrite()
-{
+void Database::batchWrite() {
     if (!inBatch() || ++m_batchCount < m_batchSize)
         return;
     m_batchCount = 0;

@@ -29,7 +29,8 @@ public:
     // Server: a libpq conninfo ("host=... port=... user=... dbname=..."). A statement may
     // take `statementTimeoutSeconds` on the server; no answer a little after that is a lost
     // server (Error 4098), never a hang.
-    static std::unique_ptr<Database> openServer(const QString& conninfo, int statementTimeoutSeconds = 60);
+    static std::unique_ptr<Database> openServer(const QString& conninfo,
+                                                int statementTimeoutSeconds = 60);
     explicit Database(std::unique_ptr<Backend> backend);
     ~Database();
 
@@ -103,9 +104,10 @@ private:
 // row the caller saw posted is never taken back).
 class Batch {
 public:
-    explicit Batch(Database& db, int rowsPerCommit = 500) : m_db(db) { m_db.beginBatch(rowsPerCommit); }
-    ~Batch()
-    {
+    explicit Batch(Database& db, int rowsPerCommit = 500) : m_db(db) {
+        m_db.beginBatch(rowsPerCommit);
+    }
+    ~Batch() {
         if (m_open) {
             try {
                 m_db.endBatch();
@@ -113,8 +115,7 @@ public:
             }
         }
     }
-    void commit()
-    {
+    void commit() {
         m_open = false;
         m_db.endBatch();
     }

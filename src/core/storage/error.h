@@ -10,14 +10,14 @@ namespace orvika::core::storage {
 
 namespace code {
 constexpr int General = 0;
-constexpr int ServerNotFound = 4098;   // "Finner ikke server": not reached, or gone
-constexpr int TableCannotOpen = 4100;  // "Kan ikke åpne tabell"
-constexpr int DatabaseMissing = 4101;  // "Databasen finnes ikke"
+constexpr int ServerNotFound = 4098;  // "Finner ikke server": not reached, or gone
+constexpr int TableCannotOpen = 4100; // "Kan ikke åpne tabell"
+constexpr int DatabaseMissing = 4101; // "Databasen finnes ikke"
 constexpr int KeyViolation = 9729;
-constexpr int MinValue = 9730;         // value below its type's range
-constexpr int MaxValue = 9731;         // value above its type's range
-constexpr int FieldRequired = 9732;    // required field empty on post
-constexpr int RecordChanged = 8708;    // the row was changed by another user since it was read
+constexpr int MinValue = 9730;      // value below its type's range
+constexpr int MaxValue = 9731;      // value above its type's range
+constexpr int FieldRequired = 9732; // required field empty on post
+constexpr int RecordChanged = 8708; // the row was changed by another user since it was read
 } // namespace code
 
 // Why a server refused or failed, where a caller acts on it (ask again, reconnect, check).

@@ -14,24 +14,20 @@ namespace orvika::core::storage {
 
 namespace {
 
-[[noreturn]] void bad(const QString& detail)
-{
+[[noreturn]] void bad(const QString& detail) {
     throw Error(code::General, QStringLiteral("Ugyldig filter"), detail);
 }
 
-bool isIdentStart(QChar c)
-{
+bool isIdentStart(QChar c) {
     return c.isLetter() || c == QLatin1Char('_');
 }
 
-bool isIdentPart(QChar c)
-{
+bool isIdentPart(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
 // True when `s` from `i` is blanks followed by the end or by the word AND.
-bool endsComparison(const QString& s, qsizetype i)
-{
+bool endsComparison(const QString& s, qsizetype i) {
     while (i < s.size() && s.at(i).isSpace())
         ++i;
     if (i == s.size())
@@ -46,8 +42,7 @@ class Parser {
 public:
     explicit Parser(const QString& s) : m_s(s) {}
 
-    FilterExpression parse()
-    {
+    FilterExpression parse() {
         FilterExpression e;
         skip();
         if (atEnd())
@@ -68,13 +63,11 @@ public:
 
 private:
     bool atEnd() const { return m_i >= m_s.size(); }
-    void skip()
-    {
+    void skip() {
         while (!atEnd() && m_s.at(m_i).isSpace())
             ++m_i;
     }
-    bool keyword(const QString& w)
-    {
+    bool keyword(const QString& w) {
         if (m_s.mid(m_i, w.size()).compare(w, Qt::CaseInsensitive) != 0)
             return false;
         const qsizetype end = m_i + w.size();
@@ -84,8 +77,7 @@ private:
         return true;
     }
 
-    FilterComparison comparison()
-    {
+    FilterComparison comparison() {
         FilterComparison c;
         if (atEnd() || !isIdentStart(m_s.at(m_i)))
             bad(QStringLiteral("ventet et feltnavn ved «%1»").arg(m_s.mid(m_i, 20)));
@@ -100,8 +92,7 @@ private:
         return c;
     }
 
-    FilterComparison::Op op()
-    {
+    FilterComparison::Op op() {
         using Op = FilterComparison::Op;
         auto take = [&](const char* t, Op o) -> std::optional<Op> {
             const QLatin1String lit(t);
@@ -111,15 +102,18 @@ private:
             }
             return std::nullopt;
         };
-        for (auto [t, o] : {std::pair{"<=", Op::Le}, {">=", Op::Ge}, {"<>", Op::Ne}, {"=", Op::Eq},
-                            {"<", Op::Lt}, {">", Op::Gt}})
+        for (auto [t, o] : {std::pair{"<=", Op::Le},
+                            {">=", Op::Ge},
+                            {"<>", Op::Ne},
+                            {"=", Op::Eq},
+                            {"<", Op::Lt},
+                            {">", Op::Gt}})
             if (auto r = take(t, o))
                 return *r;
         bad(QStringLiteral("ventet =, <, >, <=, >= eller <> ved «%1»").arg(m_s.mid(m_i, 20)));
     }
 
-    void value(FilterComparison& c)
-    {
+    void value(FilterComparison& c) {
         if (atEnd())
             bad(QStringLiteral("mangler verdi etter %1").arg(c.field));
         const QChar ch = m_s.at(m_i);
@@ -167,28 +161,31 @@ private:
     qsizetype m_i = 0;
 };
 
-QString opSql(FilterComparison::Op op)
-{
+QString opSql(FilterComparison::Op op) {
     using Op = FilterComparison::Op;
     switch (op) {
-    case Op::Eq: return QStringLiteral("=");
-    case Op::Ne: return QStringLiteral("<>");
-    case Op::Lt: return QStringLiteral("<");
-    case Op::Le: return QStringLiteral("<=");
-    case Op::Gt: return QStringLiteral(">");
-    case Op::Ge: return QStringLiteral(">=");
+    case Op::Eq:
+        return QStringLiteral("=");
+    case Op::Ne:
+        return QStringLiteral("<>");
+    case Op::Lt:
+        return QStringLiteral("<");
+    case Op::Le:
+        return QStringLiteral("<=");
+    case Op::Gt:
+        return QStringLiteral(">");
+    case Op::Ge:
+        return QStringLiteral(">=");
     }
     return QStringLiteral("=");
 }
 
-bool isIntegral(FieldType t)
-{
-    return t == FieldType::Integer || t == FieldType::Smallint || t == FieldType::Word
-           || t == FieldType::AutoInc;
+bool isIntegral(FieldType t) {
+    return t == FieldType::Integer || t == FieldType::Smallint || t == FieldType::Word ||
+           t == FieldType::AutoInc;
 }
 
-QDate parseFilterDate(const QString& text, const QString& field)
-{
+QDate parseFilterDate(const QString& text, const QString& field) {
     static const QRegularExpression re(QStringLiteral("^(\\d{2})\\.(\\d{2})\\.(\\d{4})$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
@@ -199,8 +196,7 @@ QDate parseFilterDate(const QString& text, const QString& field)
     return d;
 }
 
-SqlParam valueFor(const FilterComparison& c, const FieldDef& f)
-{
+SqlParam valueFor(const FilterComparison& c, const FieldDef& f) {
     using Kind = FilterComparison::Kind;
     switch (f.type) {
     case FieldType::String:
@@ -240,7 +236,8 @@ SqlParam valueFor(const FilterComparison& c, const FieldDef& f)
         break;
     case FieldType::DateTime:
         if (c.kind == Kind::Text)
-            return {QDateTime(parseFilterDate(c.literal, f.name), QTime(0, 0)), FieldType::DateTime};
+            return {QDateTime(parseFilterDate(c.literal, f.name), QTime(0, 0)),
+                    FieldType::DateTime};
         break;
     case FieldType::Time:
     case FieldType::Graphic:
@@ -249,21 +246,19 @@ SqlParam valueFor(const FilterComparison& c, const FieldDef& f)
     }
     bad(QStringLiteral("feltet %1 (%2) kan ikke sammenlignes med %3")
             .arg(f.name, QString::fromLatin1(fieldTypeName(f.type)),
-                 c.kind == Kind::Text ? QStringLiteral("tekst")
+                 c.kind == Kind::Text      ? QStringLiteral("tekst")
                  : c.kind == Kind::Boolean ? QStringLiteral("TRUE/FALSE")
                                            : QStringLiteral("et tall")));
 }
 
 } // namespace
 
-FilterExpression parseFilter(const QString& text)
-{
+FilterExpression parseFilter(const QString& text) {
     return Parser(text).parse();
 }
 
 CompiledFilter compileFilter(const FilterExpression& expr, const TableDef& def,
-                             const std::function<QString(int)>& placeholder, int firstParam)
-{
+                             const std::function<QString(int)>& placeholder, int firstParam) {
     CompiledFilter out;
     QStringList parts;
     int n = firstParam;
@@ -276,11 +271,14 @@ CompiledFilter compileFilter(const FilterExpression& expr, const TableDef& def,
         if (c.kind == FilterComparison::Kind::Null) {
             if (c.op != FilterComparison::Op::Eq && c.op != FilterComparison::Op::Ne)
                 bad(QStringLiteral("NULL kan bare sammenlignes med = eller <> (%1)").arg(f->name));
-            parts << quoteIdent(f->name) + (c.op == FilterComparison::Op::Eq ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+            parts << quoteIdent(f->name) + (c.op == FilterComparison::Op::Eq
+                                                ? QStringLiteral(" IS NULL")
+                                                : QStringLiteral(" IS NOT NULL"));
             continue;
         }
         SqlParam p = valueFor(c, *f);
-        parts << quoteIdent(f->name) + QLatin1Char(' ') + opSql(c.op) + QLatin1Char(' ') + placeholder(n++);
+        parts << quoteIdent(f->name) + QLatin1Char(' ') + opSql(c.op) + QLatin1Char(' ') +
+                     placeholder(n++);
         out.params.push_back(std::move(p));
     }
     out.sql = parts.join(QStringLiteral(" AND "));

@@ -19,7 +19,7 @@ namespace orvika::core::storage {
 struct FilterComparison {
     enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
     enum class Kind { Number, Boolean, Text, Null };
-    QString field;   // as written
+    QString field; // as written
     Op op = Op::Eq;
     Kind kind = Kind::Number;
     QString literal; // number as written, or the text between the quotes

@@ -25,10 +25,11 @@ public:
 class [[nodiscard]] HookToken {
 public:
     HookToken() = default;
-    HookToken(std::weak_ptr<detail::HookSlots> list, quint64 id) : m_slots(std::move(list)), m_id(id) {}
-    HookToken(HookToken&& o) noexcept : m_slots(std::move(o.m_slots)), m_id(std::exchange(o.m_id, 0)) {}
-    HookToken& operator=(HookToken&& o) noexcept
-    {
+    HookToken(std::weak_ptr<detail::HookSlots> list, quint64 id)
+        : m_slots(std::move(list)), m_id(id) {}
+    HookToken(HookToken&& o) noexcept
+        : m_slots(std::move(o.m_slots)), m_id(std::exchange(o.m_id, 0)) {}
+    HookToken& operator=(HookToken&& o) noexcept {
         if (this != &o) {
             reset();
             m_slots = std::move(o.m_slots);
@@ -40,8 +41,7 @@ public:
     HookToken& operator=(const HookToken&) = delete;
     ~HookToken() { reset(); }
 
-    void reset()
-    {
+    void reset() {
         if (m_id != 0)
             if (auto s = m_slots.lock())
                 s->remove(m_id);
@@ -54,8 +54,7 @@ private:
     quint64 m_id = 0;
 };
 
-template <class Arg>
-class HookList {
+template <class Arg> class HookList {
 public:
     using Fn = std::function<void(Arg)>;
 
@@ -64,8 +63,7 @@ public:
     HookList& operator=(const HookList&) = delete;
 
     // Runs after the hooks there already are, until the token goes.
-    HookToken add(Fn fn)
-    {
+    HookToken add(Fn fn) {
         const quint64 id = ++m_slots->lastId;
         m_slots->entries.push_back({id, std::make_shared<Fn>(std::move(fn))});
         return HookToken(m_slots, id);
@@ -73,8 +71,7 @@ public:
 
     // The owner's own hook: replaces the one assigned before (in its place), an empty one
     // removes it. Hooks added with a token stay.
-    HookList& operator=(Fn fn)
-    {
+    HookList& operator=(Fn fn) {
         auto& e = m_slots->entries;
         for (auto it = e.begin(); it != e.end(); ++it) {
             if (it->id == kOwn) {
@@ -95,8 +92,7 @@ public:
     // Each hook in turn; one that throws stops the rest (a before-event's Abort). A hook
     // may add or remove hooks while it runs: the round runs those there were at its start
     // and are still there.
-    void operator()(Arg a) const
-    {
+    void operator()(Arg a) const {
         const auto& e = m_slots->entries;
         if (e.size() == 1) {
             const std::shared_ptr<Fn> only = e.front().fn;
@@ -122,8 +118,7 @@ private:
     struct Slots : detail::HookSlots {
         std::vector<Entry> entries;
         quint64 lastId = 0;
-        void remove(quint64 id) override
-        {
+        void remove(quint64 id) override {
             std::erase_if(entries, [id](const Entry& e) { return e.id == id; });
         }
     };

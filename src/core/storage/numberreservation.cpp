@@ -17,10 +17,9 @@ constexpr int kAttempts = 5;
 }
 
 NumberReservation::NumberReservation(Database& db)
-    : m_db(db),
-      m_owner(QSysInfo::machineHostName() + QLatin1Char(':') +
-              QString::number(QCoreApplication::applicationPid()) + QLatin1Char(':') +
-              QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
+    : m_db(db), m_owner(QSysInfo::machineHostName() + QLatin1Char(':') +
+                        QString::number(QCoreApplication::applicationPid()) + QLatin1Char(':') +
+                        QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
 
 NumberReservation::~NumberReservation() {
     try {
@@ -47,7 +46,8 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
             const QString ref = be.tableRef(alias, kTableName);
             m_db.beginWork();
             inWork = true;
-            be.lockUntilCommit(QStringLiteral("orvika-nummer:") + alias.toLower() + QLatin1Char(':') + series);
+            be.lockUntilCommit(QStringLiteral("orvika-nummer:") + alias.toLower() +
+                               QLatin1Char(':') + series);
             const qint64 now = QDateTime::currentSecsSinceEpoch();
             auto stale = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND tid < %3")
                                         .arg(ref, be.placeholder(1), be.placeholder(2)));
@@ -58,7 +58,8 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
             // The holds are read before the rows: a hold given back after this read belongs
             // to a row already saved, which the candidate then sees.
             QSet<qint64> others;
-            auto read = be.prepare(QStringLiteral("SELECT nr FROM %1 WHERE serie = %2").arg(ref, be.placeholder(1)));
+            auto read = be.prepare(
+                QStringLiteral("SELECT nr FROM %1 WHERE serie = %2").arg(ref, be.placeholder(1)));
             read->bindText(1, series);
             read->execute();
             while (read->next())
@@ -67,9 +68,10 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
             qint64 n = candidate();
             while (others.contains(n))
                 ++n;
-            auto hold = be.prepare(QStringLiteral("INSERT INTO %1 (serie, nr, eier, tid) VALUES (%2, %3, %4, %5)")
-                                       .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3),
-                                            be.placeholder(4)));
+            auto hold = be.prepare(
+                QStringLiteral("INSERT INTO %1 (serie, nr, eier, tid) VALUES (%2, %3, %4, %5)")
+                    .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3),
+                         be.placeholder(4)));
             hold->bindText(1, series);
             hold->bindInt(2, n);
             hold->bindText(3, m_owner);
@@ -97,12 +99,14 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
 
 void NumberReservation::release(const QString& alias, const QString& series, qint64 number) {
     for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-        if (it->number == number && it->series == series && it->alias.compare(alias, Qt::CaseInsensitive) == 0) {
+        if (it->number == number && it->series == series &&
+            it->alias.compare(alias, Qt::CaseInsensitive) == 0) {
             m_held.erase(it);
             auto& be = m_db.backend();
-            auto del = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND nr = %3 AND eier = %4")
-                                      .arg(be.tableRef(alias, kTableName), be.placeholder(1), be.placeholder(2),
-                                           be.placeholder(3)));
+            auto del = be.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND nr = %3 AND eier = %4")
+                    .arg(be.tableRef(alias, kTableName), be.placeholder(1), be.placeholder(2),
+                         be.placeholder(3)));
             del->bindText(1, series);
             del->bindInt(2, number);
             del->bindText(3, m_owner);

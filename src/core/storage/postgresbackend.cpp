@@ -24,62 +24,71 @@ void quietNotice(void*, const char*) {}
 // Seconds to wait for a first answer when the connection string names no time-out.
 constexpr int kDefaultConnectTimeout = 10;
 
-QString resultField(const PGresult* r, int field)
-{
+QString resultField(const PGresult* r, int field) {
     const char* v = r ? PQresultErrorField(r, field) : nullptr;
     return v ? QString::fromUtf8(v) : QString();
 }
 
-bool isWrite(const QString& sql)
-{
+bool isWrite(const QString& sql) {
     const QString head = sql.trimmed().left(7).toUpper();
-    return head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE"))
-           || head.startsWith(QLatin1String("DELETE"));
+    return head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("UPDATE")) ||
+           head.startsWith(QLatin1String("DELETE"));
 }
 
 } // namespace
 
 // The server's answer in this program's words; the server's own text goes to the detail,
 // the SQL never does (it says nothing to a user and may carry more than it should).
-Error PostgresBackend::resultError(const PGresult* r, const QString& sql) const
-{
+Error PostgresBackend::resultError(const PGresult* r, const QString& sql) const {
     const QString state = resultField(r, PG_DIAG_SQLSTATE);
     QString original = resultField(r, PG_DIAG_MESSAGE_PRIMARY);
     if (original.isEmpty())
-        original = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        original = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed()
+                     : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     const QString user = userName();
     const QString database = databaseName();
     if (state == u"42501") {
         if (isWrite(sql))
-            return Error(code::General, Reason::NoRights,
-                         QStringLiteral("Brukeren «%1» har bare lesetilgang i databasen «%2»: endringen er ikke lagret").arg(user, database),
-                         original);
+            return Error(
+                code::General, Reason::NoRights,
+                QStringLiteral(
+                    "Brukeren «%1» har bare lesetilgang i databasen «%2»: endringen er ikke lagret")
+                    .arg(user, database),
+                original);
         return Error(code::General, Reason::NoRights,
-                     QStringLiteral("Brukeren «%1» har ikke rettigheter til dette i databasen «%2»").arg(user, database), original);
+                     QStringLiteral("Brukeren «%1» har ikke rettigheter til dette i databasen «%2»")
+                         .arg(user, database),
+                     original);
     }
     if (state == u"57014")
-        return Error(code::General, QStringLiteral("Serveren brukte for lang tid, og handlingen ble avbrutt"), original);
+        return Error(code::General,
+                     QStringLiteral("Serveren brukte for lang tid, og handlingen ble avbrutt"),
+                     original);
     if (state == u"40001" || state == u"40P01")
-        return Error(code::General, QStringLiteral("Databasen var opptatt av en annen bruker; prøv igjen"), original);
+        return Error(code::General,
+                     QStringLiteral("Databasen var opptatt av en annen bruker; prøv igjen"),
+                     original);
     if (state == u"23505")
         return Error(code::KeyViolation, QStringLiteral("Posten finnes fra før"), original);
     if (state == u"42P01" || state == u"3F000")
-        return Error(code::TableCannotOpen, QStringLiteral("Tabellen finnes ikke på serveren"), original);
-    if (state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03")
-        return Error(code::ServerNotFound, Reason::ConnectionLost, QStringLiteral("Forbindelsen til serveren er brutt"), original);
+        return Error(code::TableCannotOpen, QStringLiteral("Tabellen finnes ikke på serveren"),
+                     original);
+    if (state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" ||
+        state == u"57P03")
+        return Error(code::ServerNotFound, Reason::ConnectionLost,
+                     QStringLiteral("Forbindelsen til serveren er brutt"), original);
     if (state == u"25P02")
-        return Error(code::General, QStringLiteral("Handlingen ble avbrutt av en tidligere feil"), original);
+        return Error(code::General, QStringLiteral("Handlingen ble avbrutt av en tidligere feil"),
+                     original);
     return Error(code::General, QStringLiteral("Databaseserveren avviste handlingen"), original);
 }
 
 class PgStatement : public Statement {
 public:
     PgStatement(PostgresBackend& owner, QString name, int params, QString sql)
-        : m_owner(owner), m_name(std::move(name)), m_sql(std::move(sql)), m_params(size_t(params))
-    {
+        : m_owner(owner), m_name(std::move(name)), m_sql(std::move(sql)), m_params(size_t(params)) {
     }
-    ~PgStatement() override
-    {
+    ~PgStatement() override {
         clear();
         // A statement made on an earlier connection, or never sent, has nothing to drop.
         if (m_generation == m_owner.generation())
@@ -91,13 +100,9 @@ public:
     void bindDouble(int i, double v) override { slot(i) = QByteArray::number(v, 'g', 17); }
     void bindBool(int i, bool v) override { slot(i) = v ? QByteArray("t") : QByteArray("f"); }
     void bindText(int i, const QString& v) override { slot(i) = v.toUtf8(); }
-    void bindBlob(int i, const QByteArray& v) override
-    {
-        slot(i) = QByteArray("\\x") + v.toHex();
-    }
+    void bindBlob(int i, const QByteArray& v) override { slot(i) = QByteArray("\\x") + v.toHex(); }
 
-    void execute() override
-    {
+    void execute() override {
         clear();
         m_owner.countStatement();
         std::vector<const char*> values(m_params.size());
@@ -108,7 +113,8 @@ public:
         m_owner.requireConnection();
         const bool prepare = m_generation != m_owner.generation();
         bool prepared = !prepare;
-        PGresult* r = m_owner.runPrepared(m_name, m_sql, prepare, int(values.size()), values.data(), prepared);
+        PGresult* r = m_owner.runPrepared(m_name, m_sql, prepare, int(values.size()), values.data(),
+                                          prepared);
         if (prepared)
             m_generation = m_owner.generation();
         m_result = r;
@@ -118,8 +124,7 @@ public:
         m_changes = (n && *n) ? std::atoll(n) : 0;
     }
 
-    bool next() override
-    {
+    bool next() override {
         if (!m_result || m_row + 1 >= m_rows)
             return false;
         ++m_row;
@@ -130,27 +135,23 @@ public:
     void reset() override { clear(); }
 
     bool isNull(int c) const override { return PQgetisnull(m_result, m_row, c); }
-    qint64 columnInt(int c) const override
-    {
+    qint64 columnInt(int c) const override {
         const char* p = PQgetvalue(m_result, m_row, c);
         qint64 v = 0;
         std::from_chars(p, p + PQgetlength(m_result, m_row, c), v);
         return v;
     }
-    double columnDouble(int c) const override
-    {
+    double columnDouble(int c) const override {
         const char* p = PQgetvalue(m_result, m_row, c);
         double v = 0;
         std::from_chars(p, p + PQgetlength(m_result, m_row, c), v);
         return v;
     }
     bool columnBool(int c) const override { return PQgetvalue(m_result, m_row, c)[0] == 't'; }
-    QString columnText(int c) const override
-    {
+    QString columnText(int c) const override {
         return QString::fromUtf8(PQgetvalue(m_result, m_row, c), PQgetlength(m_result, m_row, c));
     }
-    QByteArray columnBlob(int c) const override
-    {
+    QByteArray columnBlob(int c) const override {
         size_t len = 0;
         unsigned char* p = PQunescapeBytea(
             reinterpret_cast<const unsigned char*>(PQgetvalue(m_result, m_row, c)), &len);
@@ -160,14 +161,13 @@ public:
     }
 
 private:
-    std::optional<QByteArray>& slot(int i)
-    {
+    std::optional<QByteArray>& slot(int i) {
         if (i < 1 || size_t(i) > m_params.size())
-            throw Error(code::General, QStringLiteral("Databasefeil"), QStringLiteral("parameter %1 (%2)").arg(i).arg(m_sql));
+            throw Error(code::General, QStringLiteral("Databasefeil"),
+                        QStringLiteral("parameter %1 (%2)").arg(i).arg(m_sql));
         return m_params[size_t(i - 1)];
     }
-    void clear()
-    {
+    void clear() {
         if (m_result)
             PQclear(m_result);
         m_result = nullptr;
@@ -189,12 +189,10 @@ private:
 class AdvisoryLock : public TableLock {
 public:
     AdvisoryLock(PostgresBackend& owner, QString key, bool exclusive)
-        : m_owner(owner), m_key(std::move(key)), m_exclusive(exclusive)
-    {
+        : m_owner(owner), m_key(std::move(key)), m_exclusive(exclusive) {
         m_owner.m_locks.push_back(this);
     }
-    ~AdvisoryLock() override
-    {
+    ~AdvisoryLock() override {
         std::erase(m_owner.m_locks, this);
         try {
             m_owner.unlock(m_key, m_exclusive);
@@ -210,8 +208,7 @@ public:
 
 namespace {
 
-int countParams(const QString& sql)
-{
+int countParams(const QString& sql) {
     static const QRegularExpression re(QStringLiteral("\\$(\\d+)"));
     int n = 0;
     for (auto it = re.globalMatch(sql); it.hasNext();)
@@ -222,13 +219,11 @@ int countParams(const QString& sql)
 } // namespace
 
 PostgresBackend::PostgresBackend(const QString& conninfo, int statementTimeoutSeconds)
-    : m_conninfo(conninfo), m_statementTimeout(std::max(1, statementTimeoutSeconds))
-{
+    : m_conninfo(conninfo), m_statementTimeout(std::max(1, statementTimeoutSeconds)) {
     connectNow();
 }
 
-PostgresBackend::~PostgresBackend()
-{
+PostgresBackend::~PostgresBackend() {
     dropCached();
     if (m_conn)
         PQfinish(m_conn);
@@ -238,8 +233,7 @@ PostgresBackend::~PostgresBackend()
 // server does not acknowledge (a dead peer or a cut cable is an error, not a wait), the text
 // forms the layer reads, and a statement time-out on the server. The caller's own values win,
 // except that its `options` are kept and ours added.
-void PostgresBackend::connectNow()
-{
+void PostgresBackend::connectNow() {
     char* err = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(m_conninfo.toUtf8().constData(), &err);
     if (!parsed) {
@@ -271,7 +265,8 @@ void PostgresBackend::connectNow()
     setDefault("keepalives_count", "3");
     setDefault("tcp_user_timeout", QByteArray::number(waitMilliseconds()));
     setDefault("client_encoding", "UTF8");
-    options += QByteArrayLiteral(" -c DateStyle=ISO,YMD -c statement_timeout=") + QByteArray::number(m_statementTimeout * 1000);
+    options += QByteArrayLiteral(" -c DateStyle=ISO,YMD -c statement_timeout=") +
+               QByteArray::number(m_statementTimeout * 1000);
     params.emplace_back("options", options.trimmed());
     std::vector<const char*> keys, values;
     for (const auto& p : params) {
@@ -299,64 +294,65 @@ void PostgresBackend::connectNow()
 // Why the server refused a session, naming the user and the database. A server with password
 // logins answers a wrong password and an unknown user alike (so that nobody can probe for
 // names); it names a missing user only where it lets users in without a password.
-Error PostgresBackend::connectError(PGconn* c)
-{
+Error PostgresBackend::connectError(PGconn* c) {
     const QString original = QString::fromUtf8(PQerrorMessage(c)).trimmed();
     const QString user = QString::fromUtf8(PQuser(c));
     const QString database = QString::fromUtf8(PQdb(c));
     auto has = [&original](const char* text) { return original.contains(QLatin1String(text)); };
     QString message;
     if (has("password authentication failed"))
-        message = QStringLiteral("Innloggingen ble avvist for brukeren «%1» på databasen «%2»: feil passord, eller "
-                                 "brukeren finnes ikke på serveren")
-                      .arg(user, database);
+        message =
+            QStringLiteral(
+                "Innloggingen ble avvist for brukeren «%1» på databasen «%2»: feil passord, eller "
+                "brukeren finnes ikke på serveren")
+                .arg(user, database);
     else if (has("no password supplied") || PQconnectionNeedsPassword(c))
-        message = QStringLiteral("Brukeren «%1» må oppgi passord for databasen «%2»").arg(user, database);
+        message =
+            QStringLiteral("Brukeren «%1» må oppgi passord for databasen «%2»").arg(user, database);
     else if (has("role \"") && has("does not exist"))
-        message = QStringLiteral("Brukeren «%1» finnes ikke på databaseserveren (database «%2»)").arg(user, database);
+        message = QStringLiteral("Brukeren «%1» finnes ikke på databaseserveren (database «%2»)")
+                      .arg(user, database);
     else if (has("database \"") && has("does not exist"))
         message = QStringLiteral("Databasen «%1» finnes ikke på serveren").arg(database);
     else if (has("permission denied for database") || has("no pg_hba.conf entry"))
-        message = QStringLiteral("Brukeren «%1» har ikke adgang til databasen «%2» på serveren").arg(user, database);
+        message = QStringLiteral("Brukeren «%1» har ikke adgang til databasen «%2» på serveren")
+                      .arg(user, database);
     else if (has("certificate") || has("SSL"))
-        message = QStringLiteral("Serveren kunne ikke bekreftes som sikker (sertifikat eller kryptering), og "
-                                 "tilkoblingen ble stoppet");
+        message = QStringLiteral(
+            "Serveren kunne ikke bekreftes som sikker (sertifikat eller kryptering), og "
+            "tilkoblingen ble stoppet");
     else
         message = QStringLiteral("Finner ikke server");
-    return Error(code::ServerNotFound, PQconnectionNeedsPassword(c) ? Reason::PasswordNeeded : Reason::Other, message,
+    return Error(code::ServerNotFound,
+                 PQconnectionNeedsPassword(c) ? Reason::PasswordNeeded : Reason::Other, message,
                  original);
 }
 
-int PostgresBackend::serverProcess() const
-{
+int PostgresBackend::serverProcess() const {
     return m_conn ? PQbackendPID(m_conn) : 0;
 }
 
-QString PostgresBackend::userName() const
-{
+QString PostgresBackend::userName() const {
     return m_conn ? QString::fromUtf8(PQuser(m_conn)) : QString();
 }
 
-QString PostgresBackend::databaseName() const
-{
+QString PostgresBackend::databaseName() const {
     return m_conn ? QString::fromUtf8(PQdb(m_conn)) : QString();
 }
 
-int PostgresBackend::waitMilliseconds() const
-{
+int PostgresBackend::waitMilliseconds() const {
     // The server ends a statement at its time-out and says so; a server that has not answered
     // a while after that is gone.
     return (m_statementTimeout + std::clamp(m_statementTimeout, 1, 10)) * 1000;
 }
 
-Error PostgresBackend::lostError(const QString& detail)
-{
+Error PostgresBackend::lostError(const QString& detail) {
     return Error(code::ServerNotFound, Reason::ConnectionLost, QStringLiteral("Finner ikke server"),
-                 QStringLiteral("Forbindelsen til serveren er brutt") + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+                 QStringLiteral("Forbindelsen til serveren er brutt") +
+                     (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
 }
 
-void PostgresBackend::markLost()
-{
+void PostgresBackend::markLost() {
     // The socket is closed at once: a server that wakes up later finds nobody to answer.
     if (m_conn)
         PQfinish(m_conn);
@@ -365,8 +361,7 @@ void PostgresBackend::markLost()
     m_inTransaction = false;
 }
 
-void PostgresBackend::requireConnection()
-{
+void PostgresBackend::requireConnection() {
     if (!m_lost && m_conn)
         return;
     // Between transactions a new session carries on; inside one, the work is gone.
@@ -381,8 +376,7 @@ void PostgresBackend::requireConnection()
     throw lostError(QString());
 }
 
-bool PostgresBackend::waitSocket(bool forWrite, qint64 deadline)
-{
+bool PostgresBackend::waitSocket(bool forWrite, qint64 deadline) {
     const int fd = PQsocket(m_conn);
     if (fd < 0)
         return false;
@@ -401,8 +395,7 @@ bool PostgresBackend::waitSocket(bool forWrite, qint64 deadline)
 
 // One round trip: sends with `send`, then waits at most the connection's wait for every
 // result. Returns the first error or the last result; throws for a lost server.
-PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bool pipeline)
-{
+PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bool pipeline) {
     requireConnection();
     if (pipeline && !PQenterPipelineMode(m_conn))
         pipeline = false;
@@ -437,7 +430,8 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
             if (!waitSocket(false, deadline)) {
                 PQclear(keep);
                 markLost();
-                throw lostError(QStringLiteral("ingen svar fra serveren på %1 sekunder").arg(waitMilliseconds() / 1000));
+                throw lostError(QStringLiteral("ingen svar fra serveren på %1 sekunder")
+                                    .arg(waitMilliseconds() / 1000));
             }
             if (!PQconsumeInput(m_conn)) {
                 const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -457,7 +451,8 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
             PQclear(r);
             break;
         }
-        const bool error = st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+        const bool error =
+            st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
         if (failed || (st == PGRES_PIPELINE_ABORTED)) {
             PQclear(r);
             continue;
@@ -476,14 +471,14 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
         const Error e = failed ? resultError(keep, QString()) : lostError(QString());
         PQclear(keep);
         markLost();
-        throw Error(code::ServerNotFound, Reason::ConnectionLost, QStringLiteral("Finner ikke server"), e.detail());
+        throw Error(code::ServerNotFound, Reason::ConnectionLost,
+                    QStringLiteral("Finner ikke server"), e.detail());
     }
     return keep;
 }
 
 PGresult* PostgresBackend::runPrepared(const QString& name, const QString& sql, bool prepare, int n,
-                                       const char* const* values, bool& prepared)
-{
+                                       const char* const* values, bool& prepared) {
     const QByteArray nm = name.toUtf8();
     const QByteArray text = sql.toUtf8();
     PGresult* r = roundTrip(
@@ -497,7 +492,8 @@ PGresult* PostgresBackend::runPrepared(const QString& name, const QString& sql, 
     if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
         // The execution failed after a good prepare: the statement exists on the server.
         const QString state = resultField(r, PG_DIAG_SQLSTATE);
-        prepared = prepare && !state.startsWith(QLatin1String("42")) && !state.startsWith(QLatin1String("25"));
+        prepared = prepare && !state.startsWith(QLatin1String("42")) &&
+                   !state.startsWith(QLatin1String("25"));
         const Error e = resultError(r, sql);
         PQclear(r);
         throw e;
@@ -506,8 +502,7 @@ PGresult* PostgresBackend::runPrepared(const QString& name, const QString& sql, 
     return r;
 }
 
-void PostgresBackend::dropStatement(const QString& name)
-{
+void PostgresBackend::dropStatement(const QString& name) {
     if (m_lost || !m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
     try {
@@ -517,22 +512,22 @@ void PostgresBackend::dropStatement(const QString& name)
     }
 }
 
-bool PostgresBackend::collationExists()
-{
-    Statement& st = cached(QStringLiteral(
-        "SELECT 1 FROM pg_catalog.pg_collation c JOIN pg_catalog.pg_namespace n ON n.oid = c.collnamespace "
-        "WHERE n.nspname = 'public' AND c.collname = 'orvika_nb'"));
+bool PostgresBackend::collationExists() {
+    Statement& st =
+        cached(QStringLiteral("SELECT 1 FROM pg_catalog.pg_collation c JOIN "
+                              "pg_catalog.pg_namespace n ON n.oid = c.collnamespace "
+                              "WHERE n.nspname = 'public' AND c.collname = 'orvika_nb'"));
     st.execute();
     const bool found = st.next();
     st.reset();
     return found;
 }
 
-void PostgresBackend::createCollation()
-{
+void PostgresBackend::createCollation() {
     try {
-        exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.orvika_nb "
-                            "(provider = icu, locale = 'nb-NO-u-ks-level2', deterministic = false)"));
+        exec(QStringLiteral(
+            "CREATE COLLATION IF NOT EXISTS public.orvika_nb "
+            "(provider = icu, locale = 'nb-NO-u-ks-level2', deterministic = false)"));
     } catch (const Error&) {
         // Several administrators may set up at once: the loser finds the winner's.
         if (!collationExists())
@@ -540,19 +535,16 @@ void PostgresBackend::createCollation()
     }
 }
 
-QString PostgresBackend::nextStatementName()
-{
+QString PostgresBackend::nextStatementName() {
     return QStringLiteral("orvika_%1").arg(++m_statementSeq);
 }
 
-std::unique_ptr<Statement> PostgresBackend::prepare(const QString& sql)
-{
+std::unique_ptr<Statement> PostgresBackend::prepare(const QString& sql) {
     // Sent with its first execution: a statement costs no round trip of its own.
     return std::make_unique<PgStatement>(*this, nextStatementName(), countParams(sql), sql);
 }
 
-PGresult* PostgresBackend::simple(const QString& sql)
-{
+PGresult* PostgresBackend::simple(const QString& sql) {
     countCall();
     const QByteArray text = sql.toUtf8();
     PGresult* r = roundTrip([&](PGconn* c) { return PQsendQuery(c, text.constData()); }, false);
@@ -565,13 +557,11 @@ PGresult* PostgresBackend::simple(const QString& sql)
     return r;
 }
 
-void PostgresBackend::exec(const QString& sql)
-{
+void PostgresBackend::exec(const QString& sql) {
     PQclear(simple(sql));
 }
 
-void PostgresBackend::begin()
-{
+void PostgresBackend::begin() {
     // The transaction's id comes with the BEGIN, so a commit whose answer is lost can be
     // looked up later.
     PGresult* r = simple(QStringLiteral("BEGIN; SELECT pg_catalog.pg_current_xact_id()::text"));
@@ -580,8 +570,7 @@ void PostgresBackend::begin()
     PQclear(r);
 }
 
-void PostgresBackend::commit()
-{
+void PostgresBackend::commit() {
     const QString xid = m_xid;
     try {
         exec(QStringLiteral("COMMIT"));
@@ -600,20 +589,22 @@ void PostgresBackend::commit()
     case CommitOutcome::Stored:
         return;
     case CommitOutcome::NotStored:
-        throw Error(code::ServerNotFound, Reason::ConnectionLost, QStringLiteral("Finner ikke server"),
-                    QStringLiteral("Forbindelsen til serveren ble brutt, og endringen ble ikke lagret"));
+        throw Error(
+            code::ServerNotFound, Reason::ConnectionLost, QStringLiteral("Finner ikke server"),
+            QStringLiteral("Forbindelsen til serveren ble brutt, og endringen ble ikke lagret"));
     case CommitOutcome::None:
     case CommitOutcome::Unknown:
         break;
     }
-    throw Error(code::ServerNotFound, Reason::CommitUnknown,
-                QStringLiteral("Det er ukjent om endringen ble lagret"),
-                QStringLiteral("Forbindelsen til serveren ble brutt etter at lagringen var sendt. Det sjekkes når "
-                               "forbindelsen er tilbake; kontroller posten."));
+    throw Error(
+        code::ServerNotFound, Reason::CommitUnknown,
+        QStringLiteral("Det er ukjent om endringen ble lagret"),
+        QStringLiteral(
+            "Forbindelsen til serveren ble brutt etter at lagringen var sendt. Det sjekkes når "
+            "forbindelsen er tilbake; kontroller posten."));
 }
 
-void PostgresBackend::rollback()
-{
+void PostgresBackend::rollback() {
     m_xid.clear();
     if (m_lost || !m_conn) {
         // The server drops the work of a session that went away.
@@ -625,8 +616,7 @@ void PostgresBackend::rollback()
     m_inTransaction = false;
 }
 
-void PostgresBackend::reconnect()
-{
+void PostgresBackend::reconnect() {
     connectNow();
     // The table locks belong to the session: take them again. One that another program took
     // meanwhile cannot be had back; that table then runs without it until it is reopened.
@@ -640,8 +630,7 @@ void PostgresBackend::reconnect()
         checkPendingCommit();
 }
 
-PostgresBackend::CommitOutcome PostgresBackend::checkPendingCommit()
-{
+PostgresBackend::CommitOutcome PostgresBackend::checkPendingCommit() {
     if (m_unknownCommit.isEmpty())
         return CommitOutcome::None;
     try {
@@ -653,7 +642,8 @@ PostgresBackend::CommitOutcome PostgresBackend::checkPendingCommit()
         const QString status = st->next() && !st->isNull(0) ? st->columnText(0) : QString();
         if (status == u"in progress")
             return CommitOutcome::Unknown;
-        const CommitOutcome outcome = status == u"committed" ? CommitOutcome::Stored : CommitOutcome::NotStored;
+        const CommitOutcome outcome =
+            status == u"committed" ? CommitOutcome::Stored : CommitOutcome::NotStored;
         m_unknownCommit.clear();
         if (m_commitChecked)
             m_commitChecked(outcome == CommitOutcome::Stored);
@@ -663,10 +653,10 @@ PostgresBackend::CommitOutcome PostgresBackend::checkPendingCommit()
     }
 }
 
-bool PostgresBackend::tryLock(const QString& key, bool exclusive)
-{
-    Statement& st = cached(exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended($1, 0))")
-                                     : QStringLiteral("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 0))"));
+bool PostgresBackend::tryLock(const QString& key, bool exclusive) {
+    Statement& st = cached(
+        exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended($1, 0))")
+                  : QStringLiteral("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 0))"));
     st.bindText(1, key);
     st.execute();
     const bool locked = st.next() && st.columnBool(0);
@@ -674,72 +664,74 @@ bool PostgresBackend::tryLock(const QString& key, bool exclusive)
     return locked;
 }
 
-void PostgresBackend::unlock(const QString& key, bool exclusive)
-{
+void PostgresBackend::unlock(const QString& key, bool exclusive) {
     if (m_lost || !m_conn)
         return;
-    Statement& st = cached(exclusive ? QStringLiteral("SELECT pg_advisory_unlock(hashtextextended($1, 0))")
-                                     : QStringLiteral("SELECT pg_advisory_unlock_shared(hashtextextended($1, 0))"));
+    Statement& st = cached(
+        exclusive ? QStringLiteral("SELECT pg_advisory_unlock(hashtextextended($1, 0))")
+                  : QStringLiteral("SELECT pg_advisory_unlock_shared(hashtextextended($1, 0))"));
     st.bindText(1, key);
     st.execute();
     st.reset();
 }
 
-QString PostgresBackend::placeholder(int index) const
-{
+QString PostgresBackend::placeholder(int index) const {
     return QLatin1Char('$') + QString::number(index);
 }
 
-QString PostgresBackend::tableRef(const QString& alias, const QString& table)
-{
+QString PostgresBackend::tableRef(const QString& alias, const QString& table) {
     return quoteIdent(alias.toLower()) + QLatin1Char('.') + quoteIdent(table);
 }
 
-QString PostgresBackend::rowidColumn() const
-{
+QString PostgresBackend::rowidColumn() const {
     return QStringLiteral("\"_rowid\" bigserial PRIMARY KEY");
 }
 
 QString PostgresBackend::createIndexSql(const QString& alias, const QString& table,
-                                        const QString& indexName, const QString& columns)
-{
+                                        const QString& indexName, const QString& columns) {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
         .arg(quoteIdent(indexName), tableRef(alias, table), columns);
 }
 
-QString PostgresBackend::columnType(const FieldDef& f) const
-{
+QString PostgresBackend::columnType(const FieldDef& f) const {
     switch (f.type) {
     case FieldType::String:
-        return (f.size > 0 ? QStringLiteral("varchar(%1)").arg(f.size) : QStringLiteral("text"))
-               + QStringLiteral(" NOT NULL DEFAULT '' COLLATE ") + collation();
-    case FieldType::Memo: return QStringLiteral("text");
-    case FieldType::Smallint: return QStringLiteral("smallint");
+        return (f.size > 0 ? QStringLiteral("varchar(%1)").arg(f.size) : QStringLiteral("text")) +
+               QStringLiteral(" NOT NULL DEFAULT '' COLLATE ") + collation();
+    case FieldType::Memo:
+        return QStringLiteral("text");
+    case FieldType::Smallint:
+        return QStringLiteral("smallint");
     case FieldType::Integer:
     case FieldType::Word:
-    case FieldType::AutoInc: return QStringLiteral("integer");
-    case FieldType::Boolean: return QStringLiteral("boolean");
+    case FieldType::AutoInc:
+        return QStringLiteral("integer");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
     case FieldType::Float:
-    case FieldType::Currency: return QStringLiteral("double precision");
-    case FieldType::Date: return QStringLiteral("date");
-    case FieldType::Time: return QStringLiteral("time");
-    case FieldType::DateTime: return QStringLiteral("timestamp");
+    case FieldType::Currency:
+        return QStringLiteral("double precision");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Time:
+        return QStringLiteral("time");
+    case FieldType::DateTime:
+        return QStringLiteral("timestamp");
     case FieldType::Graphic:
-    case FieldType::Blob: return QStringLiteral("bytea");
+    case FieldType::Blob:
+        return QStringLiteral("bytea");
     }
     return QStringLiteral("bytea");
 }
 
-QString PostgresBackend::indexColumns(const QStringList& quotedFields) const
-{
+QString PostgresBackend::indexColumns(const QStringList& quotedFields) const {
     QStringList cols;
     for (const QString& f : quotedFields)
         cols << f + QStringLiteral(" NULLS FIRST");
     return cols.join(QStringLiteral(", ")) + QStringLiteral(", \"_rowid\"");
 }
 
-void PostgresBackend::lockUntilCommit(const QString& key)
-{
+void PostgresBackend::lockUntilCommit(const QString& key) {
     // Read committed would let two writers read the same state; the lock makes them go
     // one at a time until commit.
     Statement& st = cached(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"));
@@ -755,24 +747,20 @@ void PostgresBackend::lockUntilCommit(const QString& key)
     st.reset();
 }
 
-QString PostgresBackend::orderAsc(const QString& expr) const
-{
+QString PostgresBackend::orderAsc(const QString& expr) const {
     return expr + QStringLiteral(" NULLS FIRST");
 }
 
-QString PostgresBackend::orderDesc(const QString& expr) const
-{
+QString PostgresBackend::orderDesc(const QString& expr) const {
     return expr + QStringLiteral(" DESC NULLS LAST");
 }
 
-QString PostgresBackend::rowidInList(int firstIndex, int) const
-{
+QString PostgresBackend::rowidInList(int firstIndex, int) const {
     return QStringLiteral("\"_rowid\" = ANY(CAST(%1 AS bigint[]))").arg(placeholder(firstIndex));
 }
 
 void PostgresBackend::bindRowidList(Statement& st, int firstIndex, int, const qint64* ids,
-                                    int n) const
-{
+                                    int n) const {
     QString arr = QStringLiteral("{");
     for (int i = 0; i < n; ++i) {
         if (i)
@@ -783,9 +771,9 @@ void PostgresBackend::bindRowidList(Statement& st, int firstIndex, int, const qi
     st.bindText(firstIndex, arr);
 }
 
-bool PostgresBackend::aliasExists(const QString& alias)
-{
-    Statement& st = cached(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1"));
+bool PostgresBackend::aliasExists(const QString& alias) {
+    Statement& st =
+        cached(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1"));
     st.bindText(1, alias.toLower());
     st.execute();
     const bool found = st.next();
@@ -793,11 +781,10 @@ bool PostgresBackend::aliasExists(const QString& alias)
     return found;
 }
 
-QStringList PostgresBackend::aliasNames()
-{
-    auto st = prepare(QStringLiteral(
-        "SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
-        "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname"));
+QStringList PostgresBackend::aliasNames() {
+    auto st = prepare(
+        QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                       "AND nspname NOT IN ('information_schema', 'public') ORDER BY nspname"));
     st->execute();
     QStringList names;
     while (st->next())
@@ -805,8 +792,7 @@ QStringList PostgresBackend::aliasNames()
     return names;
 }
 
-void PostgresBackend::createAlias(const QString& alias, const QString&)
-{
+void PostgresBackend::createAlias(const QString& alias, const QString&) {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!valid.match(alias).hasMatch())
         throw Error(code::General, QStringLiteral("Ugyldig navn på database"), alias);
@@ -817,12 +803,12 @@ void PostgresBackend::createAlias(const QString& alias, const QString&)
     exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + quoteIdent(alias.toLower()));
 }
 
-bool PostgresBackend::tableExists(const QString& alias, const QString& table)
-{
+bool PostgresBackend::tableExists(const QString& alias, const QString& table) {
     // The catalogues themselves: the pg_tables view costs milliseconds to plan on a new session.
-    Statement& st = cached(QStringLiteral(
-        "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')"));
+    Statement& st = cached(
+        QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+                       "n.oid = c.relnamespace "
+                       "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')"));
     st.bindText(1, alias.toLower());
     st.bindText(2, table);
     st.execute();
@@ -831,11 +817,12 @@ bool PostgresBackend::tableExists(const QString& alias, const QString& table)
     return found;
 }
 
-bool PostgresBackend::indexExists(const QString& alias, const QString& table, const QString& index)
-{
+bool PostgresBackend::indexExists(const QString& alias, const QString& table,
+                                  const QString& index) {
     Statement& st = cached(QStringLiteral(
         "SELECT 1 FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
-        "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace "
+        "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid JOIN pg_catalog.pg_namespace n ON n.oid "
+        "= t.relnamespace "
         "WHERE n.nspname = $1 AND t.relname = $2 AND i.relname = $3"));
     st.bindText(1, alias.toLower());
     st.bindText(2, table);
@@ -847,17 +834,19 @@ bool PostgresBackend::indexExists(const QString& alias, const QString& table, co
 }
 
 std::unique_ptr<TableLock> PostgresBackend::openTable(const QString& alias, const QString& table,
-                                                      bool exclusive)
-{
+                                                      bool exclusive) {
     if (alias.isEmpty())
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
-    const QString key = QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
+    const QString key =
+        QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
     // Schema, table and lock in one statement: the lock is tried only for a table that is there.
     Statement& st = cached(QStringLiteral(
         "SELECT n.oid IS NOT NULL, c.oid IS NOT NULL, CASE WHEN c.oid IS NULL THEN NULL WHEN $4 "
-        "THEN pg_try_advisory_lock(hashtextextended($3, 0)) ELSE pg_try_advisory_lock_shared(hashtextextended($3, 0)) END "
+        "THEN pg_try_advisory_lock(hashtextextended($3, 0)) ELSE "
+        "pg_try_advisory_lock_shared(hashtextextended($3, 0)) END "
         "FROM (SELECT 1) AS one LEFT JOIN pg_catalog.pg_namespace n ON n.nspname = $1 "
-        "LEFT JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = $2 AND c.relkind IN ('r', 'p')"));
+        "LEFT JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = $2 AND "
+        "c.relkind IN ('r', 'p')"));
     st.bindText(1, alias.toLower());
     st.bindText(2, table);
     st.bindText(3, key);
@@ -882,9 +871,9 @@ std::unique_ptr<TableLock> PostgresBackend::openTable(const QString& alias, cons
 }
 
 std::unique_ptr<TableLock> PostgresBackend::lockTable(const QString& alias, const QString& table,
-                                                      bool exclusive)
-{
-    const QString key = QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
+                                                      bool exclusive) {
+    const QString key =
+        QStringLiteral("orvika:") + alias.toLower() + QLatin1Char('.') + table.toLower();
     if (!tryLock(key, exclusive))
         throw Error(code::TableCannotOpen,
                     exclusive ? QStringLiteral("Tabellen er i bruk og kan ikke åpnes eksklusivt")

@@ -23,7 +23,8 @@ public:
     // counts as a lost server.
     static constexpr int kDefaultStatementTimeout = 60;
 
-    explicit PostgresBackend(const QString& conninfo, int statementTimeoutSeconds = kDefaultStatementTimeout);
+    explicit PostgresBackend(const QString& conninfo,
+                             int statementTimeoutSeconds = kDefaultStatementTimeout);
     ~PostgresBackend() override;
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }

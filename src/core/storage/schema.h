@@ -29,12 +29,12 @@ enum class FieldType {
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;            // String(n); 0 otherwise
-    QString label;           // display heading; empty = the field name
-    int displayWidth = 0;    // characters; 0 = the default (text fields: their size)
-    bool visible = true;     // shown in table views
-    bool money = false;      // shown as a currency amount
-    QString displayFormat;   // "0.00", "Ja;Nei", ...
+    int size = 0;          // String(n); 0 otherwise
+    QString label;         // display heading; empty = the field name
+    int displayWidth = 0;  // characters; 0 = the default (text fields: their size)
+    bool visible = true;   // shown in table views
+    bool money = false;    // shown as a currency amount
+    QString displayFormat; // "0.00", "Ja;Nei", ...
     bool required = false;
     bool calculated = false; // not stored; computed by the data module (KODE)
     bool unused = false;     // kept for the shared layout; this program neither reads nor writes it
@@ -55,14 +55,14 @@ struct MasterLink {
 };
 
 struct TableDef {
-    QString componentName;   // "FirmaTable"
-    QString tableName;       // "Lever"
-    QString dataSource;      // "FirmaSource"
-    QString settingsGroup;   // "Firma", "Timer", ... (Database_<group>_Mappe ...)
-    QString activeIndex;     // field name the table is ordered by; empty = storage order
+    QString componentName; // "FirmaTable"
+    QString tableName;     // "Lever"
+    QString dataSource;    // "FirmaSource"
+    QString settingsGroup; // "Firma", "Timer", ... (Database_<group>_Mappe ...)
+    QString activeIndex;   // field name the table is ordered by; empty = storage order
     std::vector<FieldDef> fields;
-    QStringList indexes;     // further indexes known to exist (each named after its field)
-    MasterLink master;       // empty masterComponent = no master
+    QStringList indexes; // further indexes known to exist (each named after its field)
+    MasterLink master;   // empty masterComponent = no master
     QString meaning;
 
     const FieldDef* field(const QString& name) const {

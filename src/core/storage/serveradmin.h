@@ -39,7 +39,8 @@ public:
                    const std::vector<ExtraIndex>& extraIndexes = {});
     // A login role with the password stored as a SCRAM verifier (the clear password never
     // reaches the server), member of the alias' group or of its read-only group only.
-    void addUser(const QString& alias, const QString& loginName, const QString& password, bool readOnly);
+    void addUser(const QString& alias, const QString& loginName, const QString& password,
+                 bool readOnly);
     // The login roles of the alias' two groups, by name.
     std::vector<ServerUser> users(const QString& alias);
 

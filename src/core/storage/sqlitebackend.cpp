@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 
 #include <cstring>
@@ -23,15 +23,13 @@ namespace orvika::core::storage {
 
 namespace {
 
-
-QString sqliteText(sqlite3* db)
-{
+QString sqliteText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-[[noreturn]] void fail(sqlite3* db, const QString& what)
-{
-    throw Error(code::General, QStringLiteral("Databasefeil"), what + QStringLiteral(": ") + sqliteText(db));
+[[noreturn]] void fail(sqlite3* db, const QString& what) {
+    throw Error(code::General, QStringLiteral("Databasefeil"),
+                what + QStringLiteral(": ") + sqliteText(db));
 }
 
 class SqliteStatement : public Statement {
@@ -39,24 +37,33 @@ public:
     SqliteStatement(SqliteBackend& owner, sqlite3_stmt* st) : m_owner(owner), m_st(st) {}
     ~SqliteStatement() override { sqlite3_finalize(m_st); }
 
-    void bindNull(int i) override { idle(); sqlite3_bind_null(m_st, i); }
-    void bindInt(int i, qint64 v) override { idle(); sqlite3_bind_int64(m_st, i, v); }
-    void bindDouble(int i, double v) override { idle(); sqlite3_bind_double(m_st, i, v); }
-    void bindBool(int i, bool v) override { idle(); sqlite3_bind_int(m_st, i, v ? 1 : 0); }
-    void bindText(int i, const QString& v) override
-    {
+    void bindNull(int i) override {
+        idle();
+        sqlite3_bind_null(m_st, i);
+    }
+    void bindInt(int i, qint64 v) override {
+        idle();
+        sqlite3_bind_int64(m_st, i, v);
+    }
+    void bindDouble(int i, double v) override {
+        idle();
+        sqlite3_bind_double(m_st, i, v);
+    }
+    void bindBool(int i, bool v) override {
+        idle();
+        sqlite3_bind_int(m_st, i, v ? 1 : 0);
+    }
+    void bindText(int i, const QString& v) override {
         idle();
         const QByteArray u = v.toUtf8();
         sqlite3_bind_text(m_st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
-    void bindBlob(int i, const QByteArray& v) override
-    {
+    void bindBlob(int i, const QByteArray& v) override {
         idle();
         sqlite3_bind_blob(m_st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
     }
 
-    void execute() override
-    {
+    void execute() override {
         idle();
         m_owner.countStatement();
         m_running = true;
@@ -79,13 +86,13 @@ public:
             const QString msg = sqliteText(sqlite3_db_handle(m_st));
             sqlite3_reset(m_st);
             m_running = false;
-            throw Error(code::General, QStringLiteral("Databasefeil"), msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+            throw Error(code::General, QStringLiteral("Databasefeil"),
+                        msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
         }
         m_changes = m_rc == SQLITE_DONE ? sqlite3_changes64(sqlite3_db_handle(m_st)) : 0;
     }
 
-    bool next() override
-    {
+    bool next() override {
         if (m_pending) {
             m_pending = false;
             return true;
@@ -107,20 +114,17 @@ public:
     qint64 columnInt(int c) const override { return sqlite3_column_int64(m_st, c); }
     double columnDouble(int c) const override { return sqlite3_column_double(m_st, c); }
     bool columnBool(int c) const override { return sqlite3_column_int(m_st, c) != 0; }
-    QString columnText(int c) const override
-    {
+    QString columnText(int c) const override {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
         return QString::fromUtf8(p, sqlite3_column_bytes(m_st, c));
     }
-    QByteArray columnBlob(int c) const override
-    {
+    QByteArray columnBlob(int c) const override {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(m_st, c));
         return QByteArray(p, sqlite3_column_bytes(m_st, c));
     }
 
 private:
-    void idle()
-    {
+    void idle() {
         if (m_running) {
             sqlite3_reset(m_st);
             m_running = false;
@@ -139,8 +143,7 @@ private:
 class FileLock : public TableLock {
 public:
     explicit FileLock(int fd) : m_fd(fd) {}
-    ~FileLock() override
-    {
+    ~FileLock() override {
         flock(m_fd, LOCK_UN);
         ::close(m_fd);
     }
@@ -151,25 +154,26 @@ private:
 
 } // namespace
 
-void registerNorwegianCollation(sqlite3* db)
-{
+void registerNorwegianCollation(sqlite3* db) {
     const char* icuError = "";
     void* coll = collation::openNorwegian(&icuError);
     if (!coll)
-        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"), QString::fromUtf8(icuError));
-    if (sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, coll, collation::compareNorwegian,
+        throw Error(code::General, QStringLiteral("Kan ikke lage norsk sortering"),
+                    QString::fromUtf8(icuError));
+    if (sqlite3_create_collation_v2(db, collation::kName, SQLITE_UTF8, coll,
+                                    collation::compareNorwegian,
                                     collation::closeNorwegian) != SQLITE_OK) {
         collation::closeNorwegian(coll);
         fail(db, QStringLiteral("Sortering"));
     }
 }
 
-SqliteBackend::SqliteBackend(const QString& configFolder)
-{
+SqliteBackend::SqliteBackend(const QString& configFolder) {
     QDir().mkpath(configFolder);
     m_configFile = QDir(configFolder).filePath(QStringLiteral("storage.ini"));
     readConfig();
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(":memory:", &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const QString msg = m_db ? sqliteText(m_db) : QString();
         sqlite3_close(m_db);
@@ -181,14 +185,12 @@ SqliteBackend::SqliteBackend(const QString& configFolder)
     registerNorwegianCollation(m_db);
 }
 
-SqliteBackend::~SqliteBackend()
-{
+SqliteBackend::~SqliteBackend() {
     dropCached();
     sqlite3_close_v2(m_db);
 }
 
-void SqliteBackend::readConfig()
-{
+void SqliteBackend::readConfig() {
     m_aliases.clear();
     QSettings ini(m_configFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Aliases"));
@@ -198,18 +200,17 @@ void SqliteBackend::readConfig()
     }
 }
 
-std::unique_ptr<Statement> SqliteBackend::prepare(const QString& sql)
-{
+std::unique_ptr<Statement> SqliteBackend::prepare(const QString& sql) {
     const QByteArray u = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st,
                            nullptr) != SQLITE_OK)
-        throw Error(code::General, QStringLiteral("Databasefeil"), sqliteText(m_db) + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        throw Error(code::General, QStringLiteral("Databasefeil"),
+                    sqliteText(m_db) + QStringLiteral(" (") + sql + QLatin1Char(')'));
     return std::make_unique<SqliteStatement>(*this, st);
 }
 
-void SqliteBackend::exec(const QString& sql)
-{
+void SqliteBackend::exec(const QString& sql) {
     countCall();
     char* err = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -229,21 +230,20 @@ void SqliteBackend::exec(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : sqliteText(m_db);
         sqlite3_free(err);
-        throw Error(code::General, QStringLiteral("Databasefeil"), msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
+        throw Error(code::General, QStringLiteral("Databasefeil"),
+                    msg + QStringLiteral(" (") + sql + QLatin1Char(')'));
     }
 }
 
 // ---- waiting for another process ----
 
-void SqliteBackend::startWaitable()
-{
+void SqliteBackend::startWaitable() {
     m_busyClock.invalidate();
     m_waitShown = false;
     m_waitCancelled = false;
 }
 
-int SqliteBackend::onBusy(void* self, int)
-{
+int SqliteBackend::onBusy(void* self, int) {
     auto* b = static_cast<SqliteBackend*>(self);
     if (!b->m_busyClock.isValid())
         b->m_busyClock.start();
@@ -253,8 +253,9 @@ int SqliteBackend::onBusy(void* self, int)
     if (observer && !b->m_waitShown && waited >= limits.showAfterMs) {
         b->m_waitShown = true;
         const QString who = b->holder();
-        observer->waitStarted(who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
-                                            : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.'));
+        observer->waitStarted(
+            who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
+                          : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.'));
     }
     if (observer && b->m_waitShown && observer->waitCancelled()) {
         b->m_waitCancelled = true;
@@ -266,8 +267,7 @@ int SqliteBackend::onBusy(void* self, int)
     return 1;
 }
 
-bool SqliteBackend::retryBusy(int rc)
-{
+bool SqliteBackend::retryBusy(int rc) {
     // Busy without the handler being asked (a read turning into a write in WAL mode): the
     // same bounded wait, a little at a time.
     if (rc != SQLITE_BUSY || m_waitCancelled)
@@ -279,16 +279,14 @@ bool SqliteBackend::retryBusy(int rc)
     return onBusy(this, 0) != 0;
 }
 
-void SqliteBackend::endWaitable()
-{
+void SqliteBackend::endWaitable() {
     if (m_waitShown)
         if (WaitObserver* observer = waitObserver())
             observer->waitEnded();
     m_waitShown = false;
 }
 
-QString SqliteBackend::holder() const
-{
+QString SqliteBackend::holder() const {
     QStringList files;
     for (auto it = m_aliases.constBegin(); it != m_aliases.constEnd(); ++it) {
         if (!m_attached.contains(it.key()))
@@ -299,11 +297,11 @@ QString SqliteBackend::holder() const
     return lockHolder(files);
 }
 
-void SqliteBackend::failBusy(const QString& sqliteMessage)
-{
+void SqliteBackend::failBusy(const QString& sqliteMessage) {
     const QString who = holder();
-    const QString inUse = who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
-                                        : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.');
+    const QString inUse =
+        who.isEmpty() ? QStringLiteral("Databasen er i bruk av en annen bruker eller prosess.")
+                      : QStringLiteral("Databasen er i bruk av ") + who + QLatin1Char('.');
     const bool cancelled = m_waitCancelled;
     m_waitCancelled = false;
     throw Error(code::General,
@@ -312,41 +310,34 @@ void SqliteBackend::failBusy(const QString& sqliteMessage)
                 sqliteMessage);
 }
 
-void SqliteBackend::begin()
-{
+void SqliteBackend::begin() {
     // IMMEDIATE takes the write lock up front, so a busy database shows here (where a retry
     // is safe) rather than half-way through the statements.
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void SqliteBackend::commit()
-{
+void SqliteBackend::commit() {
     exec(QStringLiteral("COMMIT"));
 }
 
-void SqliteBackend::rollback()
-{
+void SqliteBackend::rollback() {
     if (!sqlite3_get_autocommit(m_db))
         exec(QStringLiteral("ROLLBACK"));
 }
 
-QString SqliteBackend::placeholder(int index) const
-{
+QString SqliteBackend::placeholder(int index) const {
     return QLatin1Char('?') + QString::number(index);
 }
 
-QString SqliteBackend::aliasPath(const QString& alias) const
-{
+QString SqliteBackend::aliasPath(const QString& alias) const {
     return m_aliases.value(alias.toLower()).second;
 }
 
-QString SqliteBackend::databaseFile(const QString& alias) const
-{
+QString SqliteBackend::databaseFile(const QString& alias) const {
     return QDir(aliasPath(alias)).filePath(fileName());
 }
 
-QString SqliteBackend::ensureAttached(const QString& alias)
-{
+QString SqliteBackend::ensureAttached(const QString& alias) {
     const QString schema = alias.toLower();
     if (m_attached.contains(schema))
         return schema;
@@ -364,61 +355,64 @@ QString SqliteBackend::ensureAttached(const QString& alias)
     return schema;
 }
 
-QString SqliteBackend::tableRef(const QString& alias, const QString& table)
-{
+QString SqliteBackend::tableRef(const QString& alias, const QString& table) {
     return quoteIdent(ensureAttached(alias)) + QLatin1Char('.') + quoteIdent(table);
 }
 
-QString SqliteBackend::rowidColumn() const
-{
+QString SqliteBackend::rowidColumn() const {
     // AUTOINCREMENT: a rowid is never reused, so a bookmark never finds another record.
     return QStringLiteral("\"_rowid\" INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 QString SqliteBackend::createIndexSql(const QString& alias, const QString& table,
-                                      const QString& indexName, const QString& columns)
-{
+                                      const QString& indexName, const QString& columns) {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
         .arg(quoteIdent(ensureAttached(alias)), quoteIdent(indexName), quoteIdent(table), columns);
 }
 
-QString SqliteBackend::columnType(const FieldDef& f) const
-{
+QString SqliteBackend::columnType(const FieldDef& f) const {
     switch (f.type) {
-    case FieldType::String: return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE norsk");
-    case FieldType::Memo: return QStringLiteral("TEXT");
+    case FieldType::String:
+        return QStringLiteral("TEXT NOT NULL DEFAULT '' COLLATE norsk");
+    case FieldType::Memo:
+        return QStringLiteral("TEXT");
     case FieldType::Integer:
     case FieldType::Smallint:
     case FieldType::Word:
     case FieldType::AutoInc:
-    case FieldType::Boolean: return QStringLiteral("INTEGER");
+    case FieldType::Boolean:
+        return QStringLiteral("INTEGER");
     case FieldType::Float:
-    case FieldType::Currency: return QStringLiteral("REAL");
+    case FieldType::Currency:
+        return QStringLiteral("REAL");
     case FieldType::Date:
     case FieldType::Time:
-    case FieldType::DateTime: return QStringLiteral("TEXT");
+    case FieldType::DateTime:
+        return QStringLiteral("TEXT");
     case FieldType::Graphic:
-    case FieldType::Blob: return QStringLiteral("BLOB");
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
     }
     return QStringLiteral("BLOB");
 }
 
-QString SqliteBackend::indexColumns(const QStringList& quotedFields) const
-{
+QString SqliteBackend::indexColumns(const QStringList& quotedFields) const {
     // The rowid is the implicit last column of every SQLite index.
     return quotedFields.join(QStringLiteral(", "));
 }
 
-void SqliteBackend::lockUntilCommit(const QString&)
-{
+void SqliteBackend::lockUntilCommit(const QString&) {
     // BEGIN IMMEDIATE already holds the database's one write lock until the commit.
 }
 
-QString SqliteBackend::orderAsc(const QString& expr) const { return expr; }
-QString SqliteBackend::orderDesc(const QString& expr) const { return expr + QStringLiteral(" DESC"); }
+QString SqliteBackend::orderAsc(const QString& expr) const {
+    return expr;
+}
+QString SqliteBackend::orderDesc(const QString& expr) const {
+    return expr + QStringLiteral(" DESC");
+}
 
-QString SqliteBackend::rowidInList(int firstIndex, int count) const
-{
+QString SqliteBackend::rowidInList(int firstIndex, int count) const {
     // Plain "?" numbers itself on from the previous parameter; long runs of "?NNN" make
     // SQLite's prepare slow.
     Q_UNUSED(firstIndex);
@@ -430,23 +424,20 @@ QString SqliteBackend::rowidInList(int firstIndex, int count) const
 }
 
 void SqliteBackend::bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
-                                  int n) const
-{
+                                  int n) const {
     for (int i = 0; i < count; ++i) {
         // Unused places repeat the last id: the list stays a list of rowids.
         st.bindInt(firstIndex + i, ids[std::min(i, n - 1)]);
     }
 }
 
-bool SqliteBackend::aliasExists(const QString& alias)
-{
+bool SqliteBackend::aliasExists(const QString& alias) {
     if (!m_aliases.contains(alias.toLower()))
         readConfig(); // another process may have added it
     return m_aliases.contains(alias.toLower());
 }
 
-QStringList SqliteBackend::aliasNames()
-{
+QStringList SqliteBackend::aliasNames() {
     readConfig();
     QStringList names;
     for (const auto& v : std::as_const(m_aliases))
@@ -455,8 +446,7 @@ QStringList SqliteBackend::aliasNames()
     return names;
 }
 
-void SqliteBackend::createAlias(const QString& alias, const QString& path)
-{
+void SqliteBackend::createAlias(const QString& alias, const QString& path) {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!valid.match(alias).hasMatch())
         throw Error(code::General, QStringLiteral("Ugyldig navn på database"), alias);
@@ -471,15 +461,17 @@ void SqliteBackend::createAlias(const QString& alias, const QString& path)
     ini.endGroup();
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        throw Error(code::General, QStringLiteral("Kan ikke lagre databaseoppsettet"), m_configFile);
+        throw Error(code::General, QStringLiteral("Kan ikke lagre databaseoppsettet"),
+                    m_configFile);
     readConfig();
 }
 
-bool SqliteBackend::tableExists(const QString& alias, const QString& table)
-{
+bool SqliteBackend::tableExists(const QString& alias, const QString& table) {
     const QString schema = ensureAttached(alias);
-    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
-                               .arg(quoteIdent(schema)));
+    Statement& st =
+        cached(QStringLiteral(
+                   "SELECT 1 FROM %1.sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE")
+                   .arg(quoteIdent(schema)));
     st.bindText(1, table);
     st.execute();
     const bool found = st.next();
@@ -487,10 +479,10 @@ bool SqliteBackend::tableExists(const QString& alias, const QString& table)
     return found;
 }
 
-bool SqliteBackend::indexExists(const QString& alias, const QString& table, const QString& index)
-{
+bool SqliteBackend::indexExists(const QString& alias, const QString& table, const QString& index) {
     const QString schema = ensureAttached(alias);
-    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type='index' AND "
+                                          "tbl_name=?1 COLLATE NOCASE AND name=?2 COLLATE NOCASE")
                                .arg(quoteIdent(schema)));
     st.bindText(1, table);
     st.bindText(2, index);
@@ -501,8 +493,7 @@ bool SqliteBackend::indexExists(const QString& alias, const QString& table, cons
 }
 
 std::unique_ptr<TableLock> SqliteBackend::lockTable(const QString& alias, const QString& table,
-                                                    bool exclusive)
-{
+                                                    bool exclusive) {
     if (!aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     const QString path = QDir(aliasPath(alias)).filePath(table.toLower() + QStringLiteral(".lock"));

@@ -68,7 +68,7 @@ private:
     static int onBusy(void* self, int count);
     QString holder() const;
 
-    QElapsedTimer m_busyClock;  // since the current statement first met a busy database
+    QElapsedTimer m_busyClock; // since the current statement first met a busy database
     bool m_waitShown = false;
     bool m_waitCancelled = false;
     QString m_configFile;

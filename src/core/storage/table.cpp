@@ -21,38 +21,43 @@ constexpr int kMaxPage = 256;
 // Rows held in the cache; the cursor's chunks (at most 1024 rows) arrive with their data.
 constexpr int kCacheRows = 3072;
 
-QString notOpen(const QString& table)
-{
+QString notOpen(const QString& table) {
     return QStringLiteral("Tabellen er ikke åpen: ") + table;
 }
 
-QVariant keyValue(const QVariant& v, FieldType t)
-{
+QVariant keyValue(const QVariant& v, FieldType t) {
     if (!v.isValid() || v.isNull())
         return {};
     switch (t) {
     case FieldType::String:
-    case FieldType::Memo: return v.toString();
+    case FieldType::Memo:
+        return v.toString();
     case FieldType::Integer:
     case FieldType::Smallint:
     case FieldType::Word:
-    case FieldType::AutoInc: return v.toLongLong();
+    case FieldType::AutoInc:
+        return v.toLongLong();
     case FieldType::Float:
-    case FieldType::Currency: return v.toDouble();
-    case FieldType::Boolean: return v.toBool();
+    case FieldType::Currency:
+        return v.toDouble();
+    case FieldType::Boolean:
+        return v.toBool();
     case FieldType::Date:
         if (v.typeId() == QMetaType::QString)
             return QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy"));
         return v.toDate();
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QString)
-            return QDateTime(QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy")), QTime(0, 0));
+            return QDateTime(QDate::fromString(v.toString(), QStringLiteral("dd.MM.yyyy")),
+                             QTime(0, 0));
         if (v.typeId() == QMetaType::QDate)
             return QDateTime(v.toDate(), QTime(0, 0));
         return v.toDateTime();
-    case FieldType::Time: return v.toTime();
+    case FieldType::Time:
+        return v.toTime();
     case FieldType::Graphic:
-    case FieldType::Blob: return v.toByteArray();
+    case FieldType::Blob:
+        return v.toByteArray();
     }
     return v;
 }
@@ -60,8 +65,7 @@ QVariant keyValue(const QVariant& v, FieldType t)
 } // namespace
 
 Table::Table(Database& db, TableDef def, QObject* parent)
-    : QObject(parent), m_db(db), m_def(std::move(def))
-{
+    : QObject(parent), m_db(db), m_def(std::move(def)) {
     for (int i = 0; i < int(m_def.fields.size()); ++i) {
         const FieldDef& f = m_def.fields[size_t(i)];
         m_byName.insert(f.name.toLower(), i);
@@ -78,8 +82,7 @@ Table::Table(Database& db, TableDef def, QObject* parent)
     m_source = new DataSource(this, this);
 }
 
-Table::~Table()
-{
+Table::~Table() {
     for (Table* d : m_details)
         d->m_master = nullptr;
     if (m_master)
@@ -95,47 +98,45 @@ Table::~Table()
     m_lock.reset();
 }
 
-void Table::setDatabaseName(const QString& alias)
-{
+void Table::setDatabaseName(const QString& alias) {
     if (active())
-        throw Error(code::General, QStringLiteral("Kan ikke endre database på en åpen tabell"), m_def.tableName);
+        throw Error(code::General, QStringLiteral("Kan ikke endre database på en åpen tabell"),
+                    m_def.tableName);
     m_databaseName = alias;
 }
 
-void Table::setReadOnly(bool on)
-{
+void Table::setReadOnly(bool on) {
     if (active())
-        throw Error(code::General, QStringLiteral("Kan ikke endre skrivebeskyttelse på en åpen tabell"), m_def.tableName);
+        throw Error(code::General,
+                    QStringLiteral("Kan ikke endre skrivebeskyttelse på en åpen tabell"),
+                    m_def.tableName);
     m_readOnly = on;
 }
 
-void Table::setExclusive(bool on)
-{
+void Table::setExclusive(bool on) {
     if (active())
-        throw Error(code::General, QStringLiteral("Kan ikke endre eksklusiv åpning på en åpen tabell"), m_def.tableName);
+        throw Error(code::General,
+                    QStringLiteral("Kan ikke endre eksklusiv åpning på en åpen tabell"),
+                    m_def.tableName);
     m_exclusive = on;
 }
 
-QString Table::tableRef() const
-{
+QString Table::tableRef() const {
     return m_db.backend().tableRef(m_databaseName, m_def.tableName);
 }
 
-QString Table::selectList(bool wide) const
-{
+QString Table::selectList(bool wide) const {
     return QStringLiteral("\"_rowid\", ") + dataColumns(wide);
 }
 
-QString Table::dataColumns(bool wide) const
-{
+QString Table::dataColumns(bool wide) const {
     QStringList cols{QStringLiteral("\"_version\"")};
     for (int i : wide ? m_stored : m_short)
         cols << quoteIdent(m_def.fields[size_t(i)].name);
     return cols.join(QStringLiteral(", "));
 }
 
-Table::Row Table::rowFrom(const Statement& st, int firstCol, bool wide) const
-{
+Table::Row Table::rowFrom(const Statement& st, int firstCol, bool wide) const {
     Row r;
     r.version = st.columnInt(firstCol);
     r.values.resize(m_def.fields.size());
@@ -145,15 +146,13 @@ Table::Row Table::rowFrom(const Statement& st, int firstCol, bool wide) const
     return r;
 }
 
-Table::Row Table::withoutWide(Row r) const
-{
+Table::Row Table::withoutWide(Row r) const {
     for (int i : m_wide)
         r.values[size_t(i)] = QVariant();
     return r;
 }
 
-void Table::loadWide() const
-{
+void Table::loadWide() const {
     // Marked first: a row that has gone meanwhile reads as empty, once.
     m_wideRow = m_rowid;
     if (m_wide.empty())
@@ -163,86 +162,79 @@ void Table::loadWide() const
         QStringList cols;
         for (int i : m_wide)
             cols << quoteIdent(m_def.fields[size_t(i)].name);
-        m_wideStmt = b.prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                               + tableRef() + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
+        m_wideStmt = b.prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + tableRef() +
+                               QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
     }
     m_wideStmt->bindInt(1, m_rowid);
     m_wideStmt->execute();
     const bool found = m_wideStmt->next();
     int c = 0;
     for (int i : m_wide)
-        m_values[size_t(i)] = found ? m_wideStmt->columnValue(c++, m_def.fields[size_t(i)].type) : QVariant();
+        m_values[size_t(i)] =
+            found ? m_wideStmt->columnValue(c++, m_def.fields[size_t(i)].type) : QVariant();
     m_wideStmt->reset();
 }
 
-int Table::fieldIndex(const QString& name) const
-{
+int Table::fieldIndex(const QString& name) const {
     return m_byName.value(name.toLower(), -1);
 }
 
-bool Table::hasField(const QString& name) const
-{
+bool Table::hasField(const QString& name) const {
     return fieldIndex(name) >= 0;
 }
 
-Field Table::field(const QString& name)
-{
+Field Table::field(const QString& name) {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + name);
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"),
+                    m_def.tableName + QLatin1Char('.') + name);
     return Field(this, i);
 }
 
-HookList<Field>& Table::fieldHooks(const QString& fieldName)
-{
+HookList<Field>& Table::fieldHooks(const QString& fieldName) {
     const int i = fieldIndex(fieldName);
     if (i < 0)
-        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"),
+                    m_def.tableName + QLatin1Char('.') + fieldName);
     auto& slot = m_fieldHooks[i];
     if (!slot)
         slot = std::make_unique<HookList<Field>>();
     return *slot;
 }
 
-void Table::setOnFieldChange(const QString& fieldName, FieldHook hook)
-{
+void Table::setOnFieldChange(const QString& fieldName, FieldHook hook) {
     fieldHooks(fieldName) = std::move(hook);
 }
 
-HookToken Table::addOnFieldChange(const QString& fieldName, FieldHook hook)
-{
+HookToken Table::addOnFieldChange(const QString& fieldName, FieldHook hook) {
     return fieldHooks(fieldName).add(std::move(hook));
 }
 
-void Table::setState(State s)
-{
+void Table::setState(State s) {
     if (m_state == s)
         return;
     m_state = s;
     emit stateChanged();
 }
 
-void Table::requireActive() const
-{
+void Table::requireActive() const {
     if (!active())
         throw Error(code::General, notOpen(m_def.tableName));
 }
 
-void Table::requireWritable() const
-{
+void Table::requireWritable() const {
     requireActive();
     if (m_readOnly)
         throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
 }
 
-void Table::requireBrowse()
-{
+void Table::requireBrowse() {
     requireActive();
     checkBrowseMode();
 }
 
-void Table::checkBrowseMode()
-{
+void Table::checkBrowseMode() {
     // As the original client did: a move or a change of order saves a changed record and
     // drops an untouched new one.
     if (m_state == State::Edit || m_state == State::Insert) {
@@ -255,8 +247,7 @@ void Table::checkBrowseMode()
 
 // ---- open and close ----
 
-void Table::open()
-{
+void Table::open() {
     if (active())
         return;
     Backend& b = m_db.backend();
@@ -271,8 +262,9 @@ void Table::open()
         m_lock.reset();
     };
     try {
-        if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
-            && !b.indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, m_indexField)))
+        if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes() &&
+            !b.indexExists(m_databaseName, m_def.tableName,
+                           Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
         rebuildCursor();
     } catch (...) {
@@ -285,7 +277,8 @@ void Table::open()
     } catch (const Error& e) {
         undo();
         throw Error(code::TableCannotOpen, QStringLiteral("Kan ikke åpne tabell"),
-                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName + QStringLiteral("): ") + e.detail());
+                    m_def.tableName + QStringLiteral(" (Alias:") + m_databaseName +
+                        QStringLiteral("): ") + e.detail());
     } catch (...) {
         undo();
         throw;
@@ -305,8 +298,7 @@ void Table::open()
     scrolledTo();
 }
 
-void Table::close()
-{
+void Table::close() {
     if (!active())
         return;
     if (beforeClose)
@@ -334,8 +326,7 @@ void Table::close()
 
 // ---- the rows shown ----
 
-std::vector<SqlParam> Table::whereParams() const
-{
+std::vector<SqlParam> Table::whereParams() const {
     std::vector<SqlParam> params;
     if (m_master) {
         const FieldDef* df = m_def.field(m_detailField);
@@ -348,17 +339,17 @@ std::vector<SqlParam> Table::whereParams() const
     return params;
 }
 
-void Table::rebuildCursor()
-{
+void Table::rebuildCursor() {
     Backend& b = m_db.backend();
     QStringList conds;
     int n = 1;
     if (m_master)
-        conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") + b.placeholder(n++);
+        conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") +
+                     b.placeholder(n++);
     m_filterParams.clear();
     if (m_filtered && !m_filterText.trimmed().isEmpty()) {
-        CompiledFilter cf = compileFilter(parseFilter(m_filterText), m_def,
-                                          [&b](int i) { return b.placeholder(i); }, n);
+        CompiledFilter cf = compileFilter(
+            parseFilter(m_filterText), m_def, [&b](int i) { return b.placeholder(i); }, n);
         if (!cf.sql.isEmpty())
             conds << cf.sql;
         m_filterParams = std::move(cf.params);
@@ -386,12 +377,12 @@ void Table::rebuildCursor()
 
 // ---- reading rows ----
 
-std::optional<Table::Row> Table::readRow(qint64 id)
-{
+std::optional<Table::Row> Table::readRow(qint64 id) {
     if (!m_rowStmt) {
         Backend& b = m_db.backend();
-        m_rowStmt = b.prepare(QStringLiteral("SELECT ") + selectList(true) + QStringLiteral(" FROM ") + tableRef()
-                              + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
+        m_rowStmt =
+            b.prepare(QStringLiteral("SELECT ") + selectList(true) + QStringLiteral(" FROM ") +
+                      tableRef() + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
     }
     m_rowStmt->bindInt(1, id);
     m_rowStmt->execute();
@@ -402,12 +393,12 @@ std::optional<Table::Row> Table::readRow(qint64 id)
     return row;
 }
 
-void Table::fetchPage(bool forward)
-{
+void Table::fetchPage(bool forward) {
     const qsizetype pos = m_cursor->position();
     const int n = m_pageSize;
     m_pageSize = std::min(kMaxPage, m_pageSize * 2);
-    std::vector<qint64> ids = forward ? m_cursor->idsFrom(pos, n) : m_cursor->idsFrom(pos - n + 1, n);
+    std::vector<qint64> ids =
+        forward ? m_cursor->idsFrom(pos, n) : m_cursor->idsFrom(pos - n + 1, n);
     std::erase_if(ids, [this](qint64 id) { return m_cache.contains(id); });
     if (ids.empty())
         return;
@@ -422,8 +413,7 @@ void Table::fetchPage(bool forward)
     st.reset();
 }
 
-Statement& Table::pageStatement(int& size)
-{
+Statement& Table::pageStatement(int& size) {
     static constexpr int sizes[3] = {kFirstPage, 64, kMaxPage};
     int k = 0;
     while (k < 2 && sizes[k] < size)
@@ -431,14 +421,14 @@ Statement& Table::pageStatement(int& size)
     size = sizes[k];
     if (!m_pageStmt[k]) {
         Backend& b = m_db.backend();
-        m_pageStmt[k] = b.prepare(QStringLiteral("SELECT ") + selectList(false) + QStringLiteral(" FROM ") + tableRef()
-                                  + QStringLiteral(" WHERE ") + b.rowidInList(1, size));
+        m_pageStmt[k] =
+            b.prepare(QStringLiteral("SELECT ") + selectList(false) + QStringLiteral(" FROM ") +
+                      tableRef() + QStringLiteral(" WHERE ") + b.rowidInList(1, size));
     }
     return *m_pageStmt[k];
 }
 
-const Table::Row* Table::fetch(qint64 id)
-{
+const Table::Row* Table::fetch(qint64 id) {
     auto it = m_cache.constFind(id);
     if (it == m_cache.constEnd()) {
         fetchPage(m_lastMoveForward);
@@ -447,14 +437,12 @@ const Table::Row* Table::fetch(qint64 id)
     return it == m_cache.constEnd() ? nullptr : &*it;
 }
 
-void Table::clearBuffer()
-{
+void Table::clearBuffer() {
     for (auto& v : m_values)
         v = QVariant();
 }
 
-void Table::readCurrent()
-{
+void Table::readCurrent() {
     for (int guard = 0; guard < 1000 && m_cursor && m_cursor->hasCurrent(); ++guard) {
         const qint64 id = m_cursor->currentId();
         if (const Row* r = fetch(id)) {
@@ -484,8 +472,7 @@ void Table::readCurrent()
     }
 }
 
-std::vector<RowValues> Table::readRows(int firstRow, int count)
-{
+std::vector<RowValues> Table::readRows(int firstRow, int count) {
     requireActive();
     std::vector<RowValues> rows;
     if (firstRow < 0 || count <= 0)
@@ -502,8 +489,7 @@ std::vector<RowValues> Table::readRows(int firstRow, int count)
     return rows;
 }
 
-void Table::calcRow(RowValues& row)
-{
+void Table::calcRow(RowValues& row) {
     // The hook works on the record buffer: lend it the row for the call, then put the
     // current record back as it was, also when the hook throws.
     std::swap(m_values, row.values);
@@ -528,8 +514,7 @@ void Table::calcRow(RowValues& row)
     restore();
 }
 
-void Table::scrolledTo()
-{
+void Table::scrolledTo() {
     emit scrolled();
     if (afterScroll)
         afterScroll(*this);
@@ -537,8 +522,7 @@ void Table::scrolledTo()
         d->followMaster();
 }
 
-void Table::followMaster()
-{
+void Table::followMaster() {
     if (!active())
         return;
     checkBrowseMode();
@@ -551,15 +535,13 @@ void Table::followMaster()
     scrolledTo();
 }
 
-void Table::followMasterNow()
-{
+void Table::followMasterNow() {
     followMaster();
 }
 
 // ---- navigation ----
 
-void Table::first()
-{
+void Table::first() {
     requireBrowse();
     m_pageSize = kFirstPage;
     m_lastMoveForward = true;
@@ -570,8 +552,7 @@ void Table::first()
     scrolledTo();
 }
 
-void Table::last()
-{
+void Table::last() {
     requireBrowse();
     m_pageSize = kFirstPage;
     m_lastMoveForward = false;
@@ -582,18 +563,15 @@ void Table::last()
     scrolledTo();
 }
 
-void Table::next()
-{
+void Table::next() {
     moveBy(1);
 }
 
-void Table::prior()
-{
+void Table::prior() {
     moveBy(-1);
 }
 
-int Table::moveBy(int distance)
-{
+int Table::moveBy(int distance) {
     requireBrowse();
     int moved = 0;
     if ((distance > 0) != m_lastMoveForward)
@@ -620,28 +598,24 @@ int Table::moveBy(int distance)
     return moved;
 }
 
-bool Table::isEmpty()
-{
+bool Table::isEmpty() {
     requireActive();
     return m_cursor->isEmpty() && m_state != State::Insert;
 }
 
-int Table::recordCount()
-{
+int Table::recordCount() {
     requireActive();
     return int(m_cursor->count());
 }
 
-int Table::recNo()
-{
+int Table::recNo() {
     requireActive();
     if (m_state == State::Insert)
         return 0;
     return int(m_cursor->recNo());
 }
 
-void Table::refresh()
-{
+void Table::refresh() {
     requireBrowse();
     const qint64 id = m_rowid;
     m_cache.clear();
@@ -654,13 +628,11 @@ void Table::refresh()
     scrolledTo();
 }
 
-Bookmark Table::bookmark() const
-{
+Bookmark Table::bookmark() const {
     return Bookmark{m_state == State::Insert ? 0 : m_rowid};
 }
 
-bool Table::gotoBookmark(const Bookmark& b)
-{
+bool Table::gotoBookmark(const Bookmark& b) {
     requireBrowse();
     if (!b.isValid() || !m_cursor->seekRowid(b.rowid))
         return false;
@@ -672,8 +644,7 @@ bool Table::gotoBookmark(const Bookmark& b)
 
 // ---- writes ----
 
-void Table::setRawValue(int index, QVariant v)
-{
+void Table::setRawValue(int index, QVariant v) {
     const FieldDef& f = m_def.fields[size_t(index)];
     const bool calcWrite = m_inCalc && f.calculated;
     if (!calcWrite) {
@@ -709,8 +680,7 @@ void Table::setRawValue(int index, QVariant v)
     }
 }
 
-void Table::beginWrite(State s)
-{
+void Table::beginWrite(State s) {
     clearBuffer();
     m_rowid = 0;
     m_version = 0;
@@ -724,8 +694,7 @@ void Table::beginWrite(State s)
     m_eof = m_bof = false;
 }
 
-void Table::insert()
-{
+void Table::insert() {
     requireWritable();
     checkBrowseMode();
     if (beforeInsert)
@@ -745,13 +714,11 @@ void Table::insert()
     emit scrolled();
 }
 
-void Table::append()
-{
+void Table::append() {
     insert();
 }
 
-void Table::edit()
-{
+void Table::edit() {
     requireWritable();
     if (m_state == State::Edit || m_state == State::Insert)
         return;
@@ -769,7 +736,8 @@ void Table::edit()
         m_cache.remove(m_rowid);
         readCurrent();
         scrolledTo();
-        throw Error(code::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"), m_def.tableName);
+        throw Error(code::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"),
+                    m_def.tableName);
     }
     m_values = row->values;
     m_wideRow = m_rowid;
@@ -787,22 +755,22 @@ void Table::edit()
     emit scrolled();
 }
 
-void Table::checkRequired() const
-{
+void Table::checkRequired() const {
     for (int i : m_stored) {
         const FieldDef& f = m_def.fields[size_t(i)];
         if (!f.required)
             continue;
         const QVariant& v = m_values[size_t(i)];
-        const bool empty = !v.isValid() || v.isNull()
-                           || ((f.type == FieldType::String || f.type == FieldType::Memo) && v.toString().isEmpty());
+        const bool empty =
+            !v.isValid() || v.isNull() ||
+            ((f.type == FieldType::String || f.type == FieldType::Memo) && v.toString().isEmpty());
         if (empty)
-            throw Error(code::FieldRequired, QStringLiteral("Feltet må ha en verdi"), m_def.tableName + QLatin1Char('.') + f.name);
+            throw Error(code::FieldRequired, QStringLiteral("Feltet må ha en verdi"),
+                        m_def.tableName + QLatin1Char('.') + f.name);
     }
 }
 
-void Table::writeRow()
-{
+void Table::writeRow() {
     Backend& b = m_db.backend();
     const bool inserting = m_state == State::Insert;
     // What a String field holds when never written: empty text.
@@ -817,19 +785,24 @@ void Table::writeRow()
             cols << quoteIdent(m_def.fields[size_t(i)].name);
             ps << b.placeholder(n++);
         }
-        m_insertStmt = b.prepare(cols.isEmpty()
-                                     ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"_rowid\"").arg(tableRef())
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"_rowid\"")
-                                           .arg(tableRef(), cols.join(QStringLiteral(", ")), ps.join(QStringLiteral(", "))));
+        m_insertStmt = b.prepare(
+            cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"_rowid\"")
+                                 .arg(tableRef())
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"_rowid\"")
+                                 .arg(tableRef(), cols.join(QStringLiteral(", ")),
+                                      ps.join(QStringLiteral(", "))));
     }
     if (!inserting && !m_updateStmt) {
         QStringList sets;
         int n = 1;
         for (int i : m_stored)
-            sets << quoteIdent(m_def.fields[size_t(i)].name) + QStringLiteral(" = ") + b.placeholder(n++);
+            sets << quoteIdent(m_def.fields[size_t(i)].name) + QStringLiteral(" = ") +
+                        b.placeholder(n++);
         sets << QStringLiteral("\"_version\" = \"_version\" + 1");
-        m_updateStmt = b.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = %3 AND \"_version\" = %4")
-                                     .arg(tableRef(), sets.join(QStringLiteral(", ")), b.placeholder(n), b.placeholder(n + 1)));
+        m_updateStmt =
+            b.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = %3 AND \"_version\" = %4")
+                          .arg(tableRef(), sets.join(QStringLiteral(", ")), b.placeholder(n),
+                               b.placeholder(n + 1)));
     }
     Statement& st = inserting ? *m_insertStmt : *m_updateStmt;
     int n = 1;
@@ -846,16 +819,20 @@ void Table::writeRow()
         st.execute();
         if (inserting) {
             if (!st.next())
-                throw Error(code::General, QStringLiteral("Kan ikke lagre posten"), m_def.tableName);
+                throw Error(code::General, QStringLiteral("Kan ikke lagre posten"),
+                            m_def.tableName);
             id = st.columnInt(0);
             st.reset();
         } else if (st.affectedRows() == 0) {
             st.reset();
             const bool exists = readRow(m_rowid).has_value();
-            throw Error(code::RecordChanged,
-                        exists ? QStringLiteral("Posten er endret av en annen bruker siden den ble lest. Endringen er ikke lagret.")
-                               : QStringLiteral("Posten er slettet av en annen bruker. Endringen er ikke lagret."),
-                        m_def.tableName);
+            throw Error(
+                code::RecordChanged,
+                exists ? QStringLiteral("Posten er endret av en annen bruker siden den ble lest. "
+                                        "Endringen er ikke lagret.")
+                       : QStringLiteral(
+                             "Posten er slettet av en annen bruker. Endringen er ikke lagret."),
+                m_def.tableName);
         }
         m_db.commitWork();
     } catch (...) {
@@ -874,8 +851,7 @@ void Table::writeRow()
     m_rowid = id;
 }
 
-void Table::post()
-{
+void Table::post() {
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
@@ -894,8 +870,7 @@ void Table::post()
     scrolledTo();
 }
 
-void Table::cancel()
-{
+void Table::cancel() {
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
@@ -909,8 +884,7 @@ void Table::cancel()
     scrolledTo();
 }
 
-void Table::remove()
-{
+void Table::remove() {
     requireWritable();
     if (m_state == State::Insert) {
         cancel();
@@ -922,8 +896,9 @@ void Table::remove()
         beforeDelete(*this);
     Backend& b = m_db.backend();
     if (!m_deleteStmt)
-        m_deleteStmt = b.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = %2 AND \"_version\" = %3")
-                                     .arg(tableRef(), b.placeholder(1), b.placeholder(2)));
+        m_deleteStmt =
+            b.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = %2 AND \"_version\" = %3")
+                          .arg(tableRef(), b.placeholder(1), b.placeholder(2)));
     const qint64 id = m_rowid;
     m_deleteStmt->bindInt(1, id);
     m_deleteStmt->bindInt(2, m_version);
@@ -931,9 +906,11 @@ void Table::remove()
     try {
         m_deleteStmt->execute();
         if (m_deleteStmt->affectedRows() == 0 && readRow(id).has_value())
-            throw Error(code::RecordChanged,
-                        QStringLiteral("Posten er endret av en annen bruker siden den ble lest. Den er ikke slettet."),
-                        m_def.tableName);
+            throw Error(
+                code::RecordChanged,
+                QStringLiteral(
+                    "Posten er endret av en annen bruker siden den ble lest. Den er ikke slettet."),
+                m_def.tableName);
         m_db.commitWork();
     } catch (...) {
         m_deleteStmt->reset();
@@ -954,8 +931,7 @@ void Table::remove()
     scrolledTo();
 }
 
-void Table::emptyTable()
-{
+void Table::emptyTable() {
     if (m_readOnly)
         throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
     if (active())
@@ -981,13 +957,13 @@ void Table::emptyTable()
 
 // ---- index, search, filter ----
 
-void Table::setIndex(const QString& fieldName)
-{
+void Table::setIndex(const QString& fieldName) {
     QString name;
     if (!fieldName.isEmpty()) {
         const FieldDef* f = m_def.field(fieldName);
         if (!f || f->calculated || f->unused)
-            throw Error(code::General, QStringLiteral("Indeksen finnes ikke"), m_def.tableName + QLatin1Char('.') + fieldName);
+            throw Error(code::General, QStringLiteral("Indeksen finnes ikke"),
+                        m_def.tableName + QLatin1Char('.') + fieldName);
         name = f->name;
     }
     if (!active()) {
@@ -997,8 +973,9 @@ void Table::setIndex(const QString& fieldName)
     checkBrowseMode();
     if (name == m_indexField)
         return;
-    if (!name.isEmpty() && !m_readOnly && m_db.mayCreateIndexes()
-        && !m_db.backend().indexExists(m_databaseName, m_def.tableName, Database::indexName(m_def.tableName, name)))
+    if (!name.isEmpty() && !m_readOnly && m_db.mayCreateIndexes() &&
+        !m_db.backend().indexExists(m_databaseName, m_def.tableName,
+                                    Database::indexName(m_def.tableName, name)))
         m_db.createIndex(m_databaseName, m_def, name);
     const qint64 id = m_rowid;
     m_indexField = name;
@@ -1011,18 +988,17 @@ void Table::setIndex(const QString& fieldName)
     scrolledTo();
 }
 
-void Table::createIndex(const QString& fieldName)
-{
+void Table::createIndex(const QString& fieldName) {
     if (m_readOnly)
         throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
     m_db.createIndex(m_databaseName, m_def, fieldName);
 }
 
-bool Table::findKey(const QVariant& key)
-{
+bool Table::findKey(const QVariant& key) {
     requireBrowse();
     if (m_indexField.isEmpty())
-        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"), m_def.tableName);
+        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"),
+                    m_def.tableName);
     const FieldType t = m_def.field(m_indexField)->type;
     m_pageSize = kFirstPage;
     if (!m_cursor->seekKey(keyValue(key, t)))
@@ -1033,11 +1009,11 @@ bool Table::findKey(const QVariant& key)
     return true;
 }
 
-void Table::findNearest(const QVariant& key)
-{
+void Table::findNearest(const QVariant& key) {
     requireBrowse();
     if (m_indexField.isEmpty())
-        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"), m_def.tableName);
+        throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"),
+                    m_def.tableName);
     const FieldType t = m_def.field(m_indexField)->type;
     m_pageSize = kFirstPage;
     const bool found = m_cursor->seekNearest(keyValue(key, t));
@@ -1049,8 +1025,7 @@ void Table::findNearest(const QVariant& key)
     scrolledTo();
 }
 
-void Table::setFilterText(const QString& text)
-{
+void Table::setFilterText(const QString& text) {
     // Checked at once, so a bad expression never replaces a good one.
     const Backend& b = m_db.backend();
     compileFilter(parseFilter(text), m_def, [&b](int i) { return b.placeholder(i); });
@@ -1068,8 +1043,7 @@ void Table::setFilterText(const QString& text)
     }
 }
 
-void Table::setFiltered(bool on)
-{
+void Table::setFiltered(bool on) {
     if (on == m_filtered)
         return;
     if (active())
@@ -1086,8 +1060,7 @@ void Table::setFiltered(bool on)
     }
 }
 
-void Table::setMaster(Table* master, const QString& masterField, const QString& detailField)
-{
+void Table::setMaster(Table* master, const QString& masterField, const QString& detailField) {
     if (m_master)
         std::erase(m_master->m_details, this);
     m_master = nullptr;
@@ -1096,8 +1069,9 @@ void Table::setMaster(Table* master, const QString& masterField, const QString& 
         const FieldDef* df = m_def.field(detailField);
         if (!mf || !df)
             throw Error(code::General, QStringLiteral("Ugyldig kobling mellom tabeller"),
-                        master->tableName() + QLatin1Char('.') + masterField + QStringLiteral(" -> ")
-                            + m_def.tableName + QLatin1Char('.') + detailField);
+                        master->tableName() + QLatin1Char('.') + masterField +
+                            QStringLiteral(" -> ") + m_def.tableName + QLatin1Char('.') +
+                            detailField);
         m_master = master;
         m_masterField = mf->name;
         m_detailField = df->name;
@@ -1115,31 +1089,27 @@ void Table::setMaster(Table* master, const QString& masterField, const QString& 
     }
 }
 
-void Table::disableControls()
-{
+void Table::disableControls() {
     m_source->disableControls();
 }
 
-void Table::enableControls()
-{
+void Table::enableControls() {
     m_source->enableControls();
 }
 
-bool Table::controlsDisabled() const
-{
+bool Table::controlsDisabled() const {
     return m_source->controlsDisabled();
 }
 
-const FieldDef& Table::storedField(const QString& name) const
-{
+const FieldDef& Table::storedField(const QString& name) const {
     const FieldDef* f = m_def.field(name);
     if (!f || f->calculated || f->unused)
-        throw Error(code::General, QStringLiteral("Feltet finnes ikke"), m_def.tableName + QLatin1Char('.') + name);
+        throw Error(code::General, QStringLiteral("Feltet finnes ikke"),
+                    m_def.tableName + QLatin1Char('.') + name);
     return *f;
 }
 
-CompiledFilter Table::condition(Rows rows, const std::vector<FilterComparison>& extra) const
-{
+CompiledFilter Table::condition(Rows rows, const std::vector<FilterComparison>& extra) const {
     const Backend& b = m_db.backend();
     auto placeholder = [&b](int i) { return b.placeholder(i); };
     CompiledFilter out;
@@ -1147,7 +1117,8 @@ CompiledFilter Table::condition(Rows rows, const std::vector<FilterComparison>& 
     FilterExpression expr;
     if (rows == Rows::Shown) {
         if (m_master) {
-            conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") + b.placeholder(1);
+            conds << quoteIdent(m_def.field(m_detailField)->name) + QStringLiteral(" = ") +
+                         b.placeholder(1);
             out.params.push_back(whereParams().front());
         }
         if (m_filtered && !m_filterText.trimmed().isEmpty())
@@ -1163,24 +1134,30 @@ CompiledFilter Table::condition(Rows rows, const std::vector<FilterComparison>& 
 }
 
 QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
-                          const std::vector<FilterComparison>& extra)
-{
+                          const std::vector<FilterComparison>& extra) {
     const FieldDef& f = storedField(fieldName);
     const CompiledFilter where = condition(rows, extra);
     const QString col = quoteIdent(f.name);
     QString select;
     QString tail;
     switch (fn) {
-    case Aggregate::Max: select = QStringLiteral("max(%1)").arg(col); break;
-    case Aggregate::Min: select = QStringLiteral("min(%1)").arg(col); break;
-    case Aggregate::Sum: select = QStringLiteral("sum(%1)").arg(col); break;
+    case Aggregate::Max:
+        select = QStringLiteral("max(%1)").arg(col);
+        break;
+    case Aggregate::Min:
+        select = QStringLiteral("min(%1)").arg(col);
+        break;
+    case Aggregate::Sum:
+        select = QStringLiteral("sum(%1)").arg(col);
+        break;
     case Aggregate::Last:
         select = col;
         tail = QStringLiteral(" ORDER BY \"_rowid\" DESC LIMIT 1");
         break;
     }
-    auto st = m_db.backend().prepare(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tableRef()
-                                     + (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) + tail);
+    auto st = m_db.backend().prepare(
+        QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tableRef() +
+        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) + tail);
     int i = 1;
     for (const auto& p : where.params)
         st->bindValue(i++, p.value, p.type);
@@ -1192,8 +1169,8 @@ QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
     return v;
 }
 
-std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QString& sumField, Rows rows)
-{
+std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QString& sumField,
+                                        Rows rows) {
     std::vector<const FieldDef*> groups;
     QStringList cols;
     for (const QString& g : groupFields) {
@@ -1203,9 +1180,10 @@ std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QS
     const FieldDef& sum = storedField(sumField);
     const CompiledFilter where = condition(rows, {});
     // One pass in storage order, grouped here: cheaper than the sort a GROUP BY costs.
-    auto st = m_db.backend().prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", ")
-                                     + quoteIdent(sum.name) + QStringLiteral(" FROM ") + tableRef()
-                                     + (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql));
+    auto st = m_db.backend().prepare(
+        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+        quoteIdent(sum.name) + QStringLiteral(" FROM ") + tableRef() +
+        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql));
     int i = 1;
     for (const auto& p : where.params)
         st->bindValue(i++, p.value, p.type);

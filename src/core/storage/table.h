@@ -10,10 +10,10 @@
 
 #include <QHash>
 #include <QObject>
-#include <map>
-#include <optional>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvika::core::storage {
@@ -65,9 +65,9 @@ public:
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString& alias); // only while closed
     bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on);                  // only while closed
+    void setReadOnly(bool on); // only while closed
     bool exclusive() const { return m_exclusive; }
-    void setExclusive(bool on);                 // only while closed
+    void setExclusive(bool on); // only while closed
     Database& database() const { return m_db; }
 
     State state() const { return m_state; }
@@ -165,8 +165,7 @@ public:
 
     // Field access for Field. A memo or picture of the current record is read from the
     // database the first time it is asked for.
-    const QVariant& rawValue(int index) const
-    {
+    const QVariant& rawValue(int index) const {
         if (m_wideRow != m_rowid && m_rowid != 0 && isWide(index))
             loadWide();
         return m_values[size_t(index)];
@@ -176,10 +175,10 @@ public:
 signals:
     void opened();
     void closed();
-    void scrolled();          // another record is current
+    void scrolled(); // another record is current
     void stateChanged();
     void fieldChanged(int index);
-    void dataChanged();       // the rows shown changed (filter, index, writes)
+    void dataChanged(); // the rows shown changed (filter, index, writes)
 
 private:
     struct Row {
@@ -212,9 +211,11 @@ private:
     QString selectList(bool wide) const;
     QString dataColumns(bool wide) const;
     Row rowFrom(const Statement& st, int firstCol, bool wide) const;
-    bool isWide(int index) const { return m_def.fields[size_t(index)].type == FieldType::Memo
-                                          || m_def.fields[size_t(index)].type == FieldType::Graphic
-                                          || m_def.fields[size_t(index)].type == FieldType::Blob; }
+    bool isWide(int index) const {
+        return m_def.fields[size_t(index)].type == FieldType::Memo ||
+               m_def.fields[size_t(index)].type == FieldType::Graphic ||
+               m_def.fields[size_t(index)].type == FieldType::Blob;
+    }
     void loadWide() const;
     Row withoutWide(Row r) const;
     CompiledFilter condition(Rows rows, const std::vector<FilterComparison>& extra) const;
@@ -233,7 +234,7 @@ private:
     QString m_masterField;
     QString m_detailField;
     std::vector<Table*> m_details;
-    QString m_whereSql;                  // condition of the rows shown, without the master link
+    QString m_whereSql; // condition of the rows shown, without the master link
     std::vector<SqlParam> m_filterParams;
 
     std::unique_ptr<TableLock> m_lock;
@@ -243,17 +244,17 @@ private:
     std::unique_ptr<Statement> m_insertStmt;
     std::unique_ptr<Statement> m_updateStmt;
     std::unique_ptr<Statement> m_deleteStmt;
-    std::vector<int> m_stored;           // indexes of fields read and written
-    std::vector<int> m_short;            // those of them a page of rows carries
-    std::vector<int> m_wide;             // memos and pictures: read for one record when asked
+    std::vector<int> m_stored; // indexes of fields read and written
+    std::vector<int> m_short;  // those of them a page of rows carries
+    std::vector<int> m_wide;   // memos and pictures: read for one record when asked
     mutable std::unique_ptr<Statement> m_wideStmt;
-    QHash<QString, int> m_byName;         // lower-case name -> index
+    QHash<QString, int> m_byName; // lower-case name -> index
     QHash<qint64, Row> m_cache;
     bool m_lastMoveForward = true;
-    int m_pageSize = 8;  // grows while a scan goes on in one direction
+    int m_pageSize = 8; // grows while a scan goes on in one direction
 
     mutable std::vector<QVariant> m_values; // the current record
-    mutable qint64 m_wideRow = 0;        // the row whose memos and pictures m_values holds
+    mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds
     qint64 m_rowid = 0;
     qint64 m_version = 0;
     bool m_modified = false;

@@ -18,8 +18,7 @@ namespace {
 std::atomic<WaitObserver*> g_observer{nullptr};
 WaitLimits g_limits;
 
-QString programOf(qint64 pid)
-{
+QString programOf(qint64 pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     QString name;
     if (comm.open(QIODevice::ReadOnly))
@@ -37,13 +36,20 @@ QString programOf(qint64 pid)
 }
 } // namespace
 
-void setWaitObserver(WaitObserver* observer) { g_observer = observer; }
-WaitObserver* waitObserver() { return g_observer; }
-void setWaitLimits(WaitLimits limits) { g_limits = limits; }
-WaitLimits waitLimits() { return g_limits; }
+void setWaitObserver(WaitObserver* observer) {
+    g_observer = observer;
+}
+WaitObserver* waitObserver() {
+    return g_observer;
+}
+void setWaitLimits(WaitLimits limits) {
+    g_limits = limits;
+}
+WaitLimits waitLimits() {
+    return g_limits;
+}
 
-QString lockHolder(const QStringList& files)
-{
+QString lockHolder(const QStringList& files) {
     // Locks are listed by device and inode: "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
     QSet<QString> wanted;
     for (const QString& f : files) {

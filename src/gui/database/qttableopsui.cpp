@@ -15,7 +15,9 @@ namespace text = core::database::dialogtext;
 
 namespace {
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QWidget* dialogParent() {
+    return QApplication::activeWindow();
+}
 
 bool askJaNei(const QString& caption, const QString& question, bool defaultYes) {
     // Building the window can take a moment on a loaded machine: show that something happens.

@@ -40,6 +40,8 @@ TEmptyDialog::TEmptyDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 }
 
-bool TEmptyDialog::execute() { return exec() == QDialog::Accepted; }
+bool TEmptyDialog::execute() {
+    return exec() == QDialog::Accepted;
+}
 
 } // namespace orvika::gui::database

@@ -48,6 +48,8 @@ TJaNeiForm::TJaNeiForm(const QString& question, bool defaultYes, QWidget* parent
     setFixedWidth(std::max(kDesignWidth, textWidth + 50));
 }
 
-bool TJaNeiForm::execute() { return exec() == QDialog::Accepted; }
+bool TJaNeiForm::execute() {
+    return exec() == QDialog::Accepted;
+}
 
 } // namespace orvika::gui::database

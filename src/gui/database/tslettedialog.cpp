@@ -16,8 +16,7 @@ TSlettedialog::TSlettedialog(const QString& question, QWidget* parent) : QDialog
     setWindowTitle(text::kSletteCaption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    auto* label =
-        new QLabel(question.isEmpty() ? text::kSletteDefaultQuestion : question, this);
+    auto* label = new QLabel(question.isEmpty() ? text::kSletteDefaultQuestion : question, this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
@@ -42,6 +41,8 @@ TSlettedialog::TSlettedialog(const QString& question, QWidget* parent) : QDialog
     setMinimumWidth(260);
 }
 
-bool TSlettedialog::execute() { return exec() == QDialog::Accepted; }
+bool TSlettedialog::execute() {
+    return exec() == QDialog::Accepted;
+}
 
 } // namespace orvika::gui::database

@@ -299,7 +299,8 @@ bool QtUi::openUrl(const QUrl& url) {
     // detached (as QDesktopServices does) a missing handler would go unseen.
     auto* process = new QProcess(qApp);
     process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    process->setArguments(
+        {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     auto done = [this, process, url](bool ok) {
@@ -312,7 +313,9 @@ bool QtUi::openUrl(const QUrl& url) {
             m_openFinished(url, ok);
     };
     QObject::connect(process, &QProcess::finished, process,
-                     [done](int code, QProcess::ExitStatus status) { done(status == QProcess::NormalExit && code == 0); });
+                     [done](int code, QProcess::ExitStatus status) {
+                         done(status == QProcess::NormalExit && code == 0);
+                     });
     QObject::connect(process, &QProcess::errorOccurred, process, [done](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             done(false);

@@ -1,21 +1,21 @@
 #include "tfirmadialog.h"
 
-#include "tletform.h"
-#include "kontobokpage.h"
-#include "notatpage.h"
-#include "leverandorpage.h"
-#include "kundepage.h"
 #include "kontaktpage.h"
+#include "kontobokpage.h"
+#include "kundepage.h"
+#include "leverandorpage.h"
 #include "navnpage.h"
+#include "notatpage.h"
+#include "tletform.h"
 
 #include "foundation/windowplacement.h"
 
 #include "database/datamodule/datamodule.h"
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
-#include "filedb/export/tableexport.h"
 #include "environment/dialogs.h"
 #include "environment/environment.h"
+#include "filedb/export/tableexport.h"
 #include "foundation/textfile.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
@@ -91,7 +91,8 @@ QAction* addItem(QMenu* menu, const QString& text, const QKeySequence& key = QKe
 
 // An item that works: enabled, with its action.
 template <typename F>
-QAction* addWorking(QMenu* menu, const QString& text, F&& f, const QKeySequence& key = QKeySequence()) {
+QAction* addWorking(QMenu* menu, const QString& text, F&& f,
+                    const QKeySequence& key = QKeySequence()) {
     QAction* a = addItem(menu, text, key);
     a->setEnabled(true);
     QObject::connect(a, &QAction::triggered, menu, std::forward<F>(f));
@@ -106,8 +107,8 @@ void RavnholtExport(bool allTables) {
         cf::ui().messageBox(QStringLiteral("FEIL"), outcome.message);
 }
 
-QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap icon,
-                        const QString& text = QString()) {
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint,
+                        QStyle::StandardPixmap icon, const QString& text = QString()) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
@@ -135,10 +136,10 @@ QString FieldText(Table* t, const char* name) {
     }
 }
 
-
 } // namespace
 
-TFirmadialog::TFirmadialog(QWidget* parent, const foundation::ActionRegistry& actions) : QMainWindow(parent) {
+TFirmadialog::TFirmadialog(QWidget* parent, const foundation::ActionRegistry& actions)
+    : QMainWindow(parent) {
     setObjectName(QStringLiteral("Firmadialog"));
     setWindowTitle(QStringLiteral("Firmaer"));
 
@@ -229,15 +230,17 @@ void TFirmadialog::buildButtonBar() {
         b->setEnabled(false);
         return b;
     };
-    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("TaskButton"), QStringLiteral("Vis oppgaveliste"),
-                                    QStyle::SP_FileDialogListView)));
+    row->addWidget(
+        later(toolButton(m_knappPanel, QStringLiteral("TaskButton"),
+                         QStringLiteral("Vis oppgaveliste"), QStyle::SP_FileDialogListView)));
     m_navigator = new DataNavigator(m_knappPanel);
     m_navigator->setObjectName(QStringLiteral("FirmaNavigator"));
     row->addWidget(m_navigator);
     m_sortBox = new QComboBox(m_knappPanel);
     m_sortBox->setObjectName(QStringLiteral("SortBox"));
     m_sortBox->setMinimumWidth(150);
-    connect(m_sortBox, &QComboBox::activated, this, [this](int item) { ChooseSelection(item, false); });
+    connect(m_sortBox, &QComboBox::activated, this,
+            [this](int item) { ChooseSelection(item, false); });
     row->addWidget(m_sortBox);
 
     auto* connectButton = toolButton(m_knappPanel, QStringLiteral("DatabaseButton"),
@@ -245,21 +248,22 @@ void TFirmadialog::buildButtonBar() {
     connect(connectButton, &QToolButton::clicked, this, &TFirmadialog::KobleTilDatabaseClick);
     row->addWidget(connectButton);
     row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("ListPrintButton"),
-                                    QStringLiteral("Utskrift av firmaliste"), QStyle::SP_FileDialogDetailedView)));
-    auto* search = toolButton(m_knappPanel, QStringLiteral("SearchButton"), QStringLiteral("Let etter ..."),
-                              QStyle::SP_FileDialogContentsView);
+                                    QStringLiteral("Utskrift av firmaliste"),
+                                    QStyle::SP_FileDialogDetailedView)));
+    auto* search = toolButton(m_knappPanel, QStringLiteral("SearchButton"),
+                              QStringLiteral("Let etter ..."), QStyle::SP_FileDialogContentsView);
     connect(search, &QToolButton::clicked, this, [this] { Search(true); });
     row->addWidget(search);
-    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("LabelButton"), QStringLiteral("Etiketter"),
-                                    QStyle::SP_FileIcon)));
-    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("CalculatorButton"), QStringLiteral("Kalkulator"),
-                                    QStyle::SP_ComputerIcon)));
-    auto* home = toolButton(m_knappPanel, QStringLiteral("OwnHomePageButton"), QStringLiteral("Hjemmeside internett"),
-                            QStyle::SP_DirHomeIcon);
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("LabelButton"),
+                                    QStringLiteral("Etiketter"), QStyle::SP_FileIcon)));
+    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("CalculatorButton"),
+                                    QStringLiteral("Kalkulator"), QStyle::SP_ComputerIcon)));
+    auto* home = toolButton(m_knappPanel, QStringLiteral("OwnHomePageButton"),
+                            QStringLiteral("Hjemmeside internett"), QStyle::SP_DirHomeIcon);
     connect(home, &QToolButton::clicked, this, &TFirmadialog::OwnHomePage);
     row->addWidget(home);
-    auto* intranet = toolButton(m_knappPanel, QStringLiteral("IntranetButton"), QStringLiteral("Intranett"),
-                                QStyle::SP_DirLinkIcon);
+    auto* intranet = toolButton(m_knappPanel, QStringLiteral("IntranetButton"),
+                                QStringLiteral("Intranett"), QStyle::SP_DirLinkIcon);
     connect(intranet, &QToolButton::clicked, this, &TFirmadialog::Intranet);
     row->addWidget(intranet);
     m_dataFolderButton = toolButton(m_knappPanel, QStringLiteral("DataFolderButton"),
@@ -267,10 +271,12 @@ void TFirmadialog::buildButtonBar() {
                                     QStyle::SP_DirOpenIcon);
     m_dataFolderButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_dataFolderButton, &QToolButton::clicked, this, &TFirmadialog::DataFolder);
-    connect(m_dataFolderButton, &QWidget::customContextMenuRequested, this, &TFirmadialog::ChooseDataFolder);
+    connect(m_dataFolderButton, &QWidget::customContextMenuRequested, this,
+            &TFirmadialog::ChooseDataFolder);
     row->addWidget(m_dataFolderButton);
-    row->addWidget(later(toolButton(m_knappPanel, QStringLiteral("EmployeeButton"),
-                                    QStringLiteral("Personal informasjon"), QStyle::SP_FileDialogInfoView)));
+    row->addWidget(
+        later(toolButton(m_knappPanel, QStringLiteral("EmployeeButton"),
+                         QStringLiteral("Personal informasjon"), QStyle::SP_FileDialogInfoView)));
     row->addStretch(1);
 }
 
@@ -281,26 +287,32 @@ void TFirmadialog::buildActionColumn() {
     auto* col = new QVBoxLayout(m_egenPanel);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    auto add = [this, col](const char* name, const char* hint, QStyle::StandardPixmap icon, bool works) {
-        QToolButton* b = toolButton(m_egenPanel, QString::fromLatin1(name), QString::fromUtf8(hint), icon);
+    auto add = [this, col](const char* name, const char* hint, QStyle::StandardPixmap icon,
+                           bool works) {
+        QToolButton* b =
+            toolButton(m_egenPanel, QString::fromLatin1(name), QString::fromUtf8(hint), icon);
         b->setEnabled(works);
         col->addWidget(b);
         return b;
     };
     add("LetterButton", "Skriv et brev ....", QStyle::SP_FileIcon, false);
-    QToolButton* copy = add("CopyButton", "Kopierer adresse til utklippstavlen", QStyle::SP_DialogSaveButton, true);
+    QToolButton* copy =
+        add("CopyButton", "Kopierer adresse til utklippstavlen", QStyle::SP_DialogSaveButton, true);
     connect(copy, &QToolButton::clicked, this, &TFirmadialog::CopyAddress);
     add("EnvelopeButton", "Skriv adresse på konvolutt", QStyle::SP_FileDialogDetailedView, false);
     add("HoursButton", "Timer for firmaet", QStyle::SP_BrowserReload, false);
     add("PicturesButton", "Bilder av firmaet", QStyle::SP_DesktopIcon, false);
     add("DocumentsButton", "Dokumenter", QStyle::SP_FileDialogContentsView, false);
-    m_folderButton = add("FolderButton", "Opner standard-mappen til valgt firma", QStyle::SP_DirIcon, true);
+    m_folderButton =
+        add("FolderButton", "Opner standard-mappen til valgt firma", QStyle::SP_DirIcon, true);
     connect(m_folderButton, &QToolButton::clicked, this, &TFirmadialog::CompanyFolder);
     m_homePageButton = add("HomePageButton", "Hjemmeside", QStyle::SP_DirHomeIcon, true);
     connect(m_homePageButton, &QToolButton::clicked, this, &TFirmadialog::CompanyHomePage);
-    m_syncButton = add("SyncButton", "Synkroniserer mappen lokalt", QStyle::SP_BrowserReload, false);
+    m_syncButton =
+        add("SyncButton", "Synkroniserer mappen lokalt", QStyle::SP_BrowserReload, false);
     m_mailButton = add("MailButton", "Sender e-post", QStyle::SP_ArrowForward, false);
-    m_smsButton = add("SmsButton", "Send tekstmelding (PsWinCom)", QStyle::SP_MessageBoxInformation, false);
+    m_smsButton =
+        add("SmsButton", "Send tekstmelding (PsWinCom)", QStyle::SP_MessageBoxInformation, false);
     col->addStretch(1);
 }
 
@@ -439,25 +451,30 @@ void TFirmadialog::buildMenus() {
     connect(avslutt, &QAction::triggered, this, &QWidget::close);
 
     QMenu* rediger = bar->addMenu(QStringLiteral("&Rediger"));
-    m_windowActions << addWorking(rediger, QStringLiteral("&Ny"), [this] { NyClick(); }, QKeySequence(Qt::Key_F4));
-    m_windowActions << addWorking(rediger, QStringLiteral("&Rediger"), [this] { RedigerClick(); },
-                                  QKeySequence(Qt::Key_F2));
-    m_windowActions << addWorking(rediger, QStringLiteral("&Lagre"), [this] { LagreClick(); },
-                                  QKeySequence(Qt::Key_F3));
-    m_windowActions << addWorking(rediger, QStringLiteral("&Slett"), [this] { SlettClick(); },
-                                  QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    addWorking(rediger, QStringLiteral("Kopier adresse til uklippstavle"), [this] { CopyAddress(); });
+    m_windowActions << addWorking(
+        rediger, QStringLiteral("&Ny"), [this] { NyClick(); }, QKeySequence(Qt::Key_F4));
+    m_windowActions << addWorking(
+        rediger, QStringLiteral("&Rediger"), [this] { RedigerClick(); }, QKeySequence(Qt::Key_F2));
+    m_windowActions << addWorking(
+        rediger, QStringLiteral("&Lagre"), [this] { LagreClick(); }, QKeySequence(Qt::Key_F3));
+    m_windowActions << addWorking(
+        rediger, QStringLiteral("&Slett"), [this] { SlettClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    addWorking(rediger, QStringLiteral("Kopier adresse til uklippstavle"),
+               [this] { CopyAddress(); });
 
     // The keys named in these two captions belong to the window's key handling, not to
     // menu shortcuts.
     QMenu* let = bar->addMenu(QStringLiteral("&Let"));
     addWorking(let, QStringLiteral("&Let etter ..           F7"), [this] { Search(true); });
-    m_finnNeste = addWorking(let, QStringLiteral("Finn neste     Alt+F7"), [this] { Search(false); });
+    m_finnNeste =
+        addWorking(let, QStringLiteral("Finn neste     Alt+F7"), [this] { Search(false); });
     m_finnNeste->setEnabled(false);
     connect(let, &QMenu::aboutToShow, this, &TFirmadialog::LetMenuShow);
 
     QMenu* vis = bar->addMenu(QStringLiteral("&Vis"));
-    m_visNavigeringspanel = addWorking(vis, QStringLiteral("Vis navigeringspanel"), [this] { ToggleButtonBar(); });
+    m_visNavigeringspanel =
+        addWorking(vis, QStringLiteral("Vis navigeringspanel"), [this] { ToggleButtonBar(); });
     m_visNavigeringspanel->setCheckable(true);
     m_visNavigeringspanel->setChecked(true);
     QMenu* utvalg = vis->addMenu(QStringLiteral("&Utvalg"));
@@ -481,7 +498,8 @@ void TFirmadialog::buildMenus() {
     radio(QStringLiteral("IKKE kredittbegrensning"), cr::kIkkeKreditt);
     radio(QStringLiteral("Saldo < 0"), cr::kSaldoNegativ);
     radio(QStringLiteral("Saldo >= 0"), cr::kSaldoIkkeNegativ);
-    m_visAlltidFirmalisten = addWorking(vis, QStringLiteral("Vis alltid firmalisten"), [this] { ToggleAlwaysList(); });
+    m_visAlltidFirmalisten =
+        addWorking(vis, QStringLiteral("Vis alltid firmalisten"), [this] { ToggleAlwaysList(); });
     m_visAlltidFirmalisten->setCheckable(true);
     m_visAlltidFirmalisten->setChecked(true);
     connect(vis, &QMenu::aboutToShow, this, &TFirmadialog::VisMenuShow);
@@ -489,8 +507,8 @@ void TFirmadialog::buildMenus() {
     QMenu* regnskap = bar->addMenu(QStringLiteral("R&egnskap"));
     addWorking(regnskap, QStringLiteral("Oppdater saldoliste"), [this] { BalanceListClick(); });
     addItem(regnskap, QStringLiteral("Giroblanketter"));
-    m_registrerInnbetaling =
-        addWorking(regnskap, QStringLiteral("Registrer innbetaling"), [this] { RegisterPaymentClick(); });
+    m_registrerInnbetaling = addWorking(regnskap, QStringLiteral("Registrer innbetaling"),
+                                        [this] { RegisterPaymentClick(); });
     m_registrerInnbetaling->setEnabled(false);
     connect(regnskap, &QMenu::aboutToShow, this, &TFirmadialog::RegnskapMenuShow);
 
@@ -512,7 +530,8 @@ void TFirmadialog::buildMenus() {
     om->setObjectName(QStringLiteral("OmProgrammet"));
     connect(om, &QAction::triggered, this, &TFirmadialog::OmProgrammetClick);
     hjelp->addSeparator();
-    addWorking(hjelp, QStringLiteral("Brattoli på internett"), [] { cr::ShellOpen(QString::fromLatin1(kMakerSite)); });
+    addWorking(hjelp, QStringLiteral("Brattoli på internett"),
+               [] { cr::ShellOpen(QString::fromLatin1(kMakerSite)); });
     addWorking(hjelp, QStringLiteral("Program oppdateringer på internett"),
                [] { cr::ShellOpen(QString::fromLatin1(kMakerUpdates)); });
     addWorking(hjelp, QStringLiteral("Last ned siste oppdatering av vindral"),
@@ -566,7 +585,9 @@ QString TFirmadialog::WindowStateExtra() const {
     return extra;
 }
 
-int TFirmadialog::selection() const { return m_sortBox->currentIndex(); }
+int TFirmadialog::selection() const {
+    return m_sortBox->currentIndex();
+}
 
 namespace {
 
@@ -602,7 +623,8 @@ void TFirmadialog::ApplyActionRegistry(const foundation::ActionRegistry& actions
         const foundation::ActionContribution& c = m_contributions[i];
         // The registered action replaces what the window did with the item.
         disconnect(a, &QAction::triggered, nullptr, nullptr);
-        connect(a, &QAction::triggered, this, [this, i] { RunRegistered(m_contributions[i], nullptr); });
+        connect(a, &QAction::triggered, this,
+                [this, i] { RunRegistered(m_contributions[i], nullptr); });
         if (!c.shortcut.isEmpty())
             a->setShortcut(c.shortcut);
         if (!a->shortcut().isEmpty() && !m_windowActions.contains(a))
@@ -635,7 +657,8 @@ void TFirmadialog::ApplyActionRegistry(const foundation::ActionRegistry& actions
         if (!c.button.isEmpty()) {
             if (auto* b = findChild<QToolButton*>(c.button)) {
                 disconnect(b, &QToolButton::clicked, nullptr, nullptr);
-                connect(b, &QToolButton::clicked, this, [this, i, b] { RunRegistered(m_contributions[i], b); });
+                connect(b, &QToolButton::clicked, this,
+                        [this, i, b] { RunRegistered(m_contributions[i], b); });
                 m_registered.push_back({i, nullptr, b});
             }
         }
@@ -690,9 +713,15 @@ void TFirmadialog::RunRegistered(const foundation::ActionContribution& c, QWidge
     UpdateRegisteredActions();
 }
 
-Table* TFirmadialog::company() const { return m_firmaTable.data(); }
-Table* TFirmadialog::contacts() const { return m_kontaktTable.data(); }
-Table* TFirmadialog::postings() const { return m_posterTable.data(); }
+Table* TFirmadialog::company() const {
+    return m_firmaTable.data();
+}
+Table* TFirmadialog::contacts() const {
+    return m_kontaktTable.data();
+}
+Table* TFirmadialog::postings() const {
+    return m_posterTable.data();
+}
 
 void TFirmadialog::setDataModule(cd::DataModule* dm) {
     for (Table* old : {company(), contacts(), postings()})
@@ -746,12 +775,12 @@ void TFirmadialog::bindControls() {
     m_postingGrid->setDataSource(poster ? poster->dataSource() : nullptr);
 
     if (source) {
-        connect(source, &core::storage::DataSource::recordChanged, this, &TFirmadialog::CompanyRecordChanged,
-                Qt::UniqueConnection);
-        connect(source, &core::storage::DataSource::stateChanged, this, &TFirmadialog::CompanyRecordChanged,
-                Qt::UniqueConnection);
-        connect(source, &core::storage::DataSource::dataChanged, this, &TFirmadialog::CompanyRecordChanged,
-                Qt::UniqueConnection);
+        connect(source, &core::storage::DataSource::recordChanged, this,
+                &TFirmadialog::CompanyRecordChanged, Qt::UniqueConnection);
+        connect(source, &core::storage::DataSource::stateChanged, this,
+                &TFirmadialog::CompanyRecordChanged, Qt::UniqueConnection);
+        connect(source, &core::storage::DataSource::dataChanged, this,
+                &TFirmadialog::CompanyRecordChanged, Qt::UniqueConnection);
     }
     CompanyRecordChanged();
 }
@@ -793,16 +822,23 @@ void TFirmadialog::UpdateContentButtons() {
     m_mafButton->setVisible(m_mailAtFax && !FieldText(t, "Telefax").isEmpty());
 }
 
-void TFirmadialog::VisMenuShow() { m_visNavigeringspanel->setChecked(m_buttonBarShown); }
+void TFirmadialog::VisMenuShow() {
+    m_visNavigeringspanel->setChecked(m_buttonBarShown);
+}
 
-void TFirmadialog::LetMenuShow() { m_finnNeste->setEnabled(!m_searchText.isEmpty()); }
+void TFirmadialog::LetMenuShow() {
+    m_finnNeste->setEnabled(!m_searchText.isEmpty());
+}
 
 void TFirmadialog::RegnskapMenuShow() {
     Table* p = postings();
-    m_registrerInnbetaling->setEnabled(m_pages->currentIndex() == KontobokPage && p && cr::CanRegisterPayment(*p));
+    m_registrerInnbetaling->setEnabled(m_pages->currentIndex() == KontobokPage && p &&
+                                       cr::CanRegisterPayment(*p));
 }
 
-void TFirmadialog::OmProgrammetClick() { ce::ShowAbout(); }
+void TFirmadialog::OmProgrammetClick() {
+    ce::ShowAbout();
+}
 
 void TFirmadialog::NyClick() {
     Table* t = company();
@@ -858,7 +894,8 @@ void TFirmadialog::Search(bool withDialog) {
         m_searchChoice = TLetForm::Execute(this, m_searchText);
         if (m_searchChoice == TLetForm::Avbryt)
             return;
-        start = m_searchChoice == TLetForm::FinnForste ? cr::SearchStart::First : cr::SearchStart::Next;
+        start =
+            m_searchChoice == TLetForm::FinnForste ? cr::SearchStart::First : cr::SearchStart::Next;
     }
     if (t)
         cr::FindCompany(*t, m_searchText, start);
@@ -881,7 +918,8 @@ void TFirmadialog::ToggleButtonBar() {
     m_buttonBarShown = !m_buttonBarShown;
     m_knappPanel->setVisible(m_buttonBarShown);
     m_visNavigeringspanel->setChecked(m_buttonBarShown);
-    resize(width(), menuBar()->sizeHint().height() + kInnerHeight - (m_buttonBarShown ? 0 : kButtonBarHeight));
+    resize(width(), menuBar()->sizeHint().height() + kInnerHeight -
+                        (m_buttonBarShown ? 0 : kButtonBarHeight));
 }
 
 void TFirmadialog::ToggleAlwaysList() {
@@ -924,7 +962,8 @@ void TFirmadialog::SelectPostings() {
             m_reselectQueued = true;
             QTimer::singleShot(0, this, [this] {
                 m_reselectQueued = false;
-                if (m_pages->currentIndex() == KontobokPage && FieldText(company(), "Nr") != m_postingsNr)
+                if (m_pages->currentIndex() == KontobokPage &&
+                    FieldText(company(), "Nr") != m_postingsNr)
                     SelectPostings();
             });
         }
@@ -962,7 +1001,9 @@ void TFirmadialog::ChooseFolder() {
         cr::ChooseCompanyFolder(*t);
 }
 
-void TFirmadialog::CompanyHomePage() { cr::ShellOpen(FieldText(company(), "Http")); }
+void TFirmadialog::CompanyHomePage() {
+    cr::ShellOpen(FieldText(company(), "Http"));
+}
 
 void TFirmadialog::BalanceClick() {
     Table* firma = company();
@@ -1000,13 +1041,18 @@ void TFirmadialog::MailToAll() {
         cf::ui().openUrl(QUrl(text));
 }
 
-void TFirmadialog::OwnHomePage() { cr::ShellOpen(cs::ReadString(QStringLiteral("HTML_HomePage"))); }
-
-void TFirmadialog::Intranet() {
-    cr::ShellOpenLocal(ce::brattolipath(QStringLiteral("intranett")) + cs::ReadString(QStringLiteral("intranettfil")));
+void TFirmadialog::OwnHomePage() {
+    cr::ShellOpen(cs::ReadString(QStringLiteral("HTML_HomePage")));
 }
 
-void TFirmadialog::DataFolder() { cr::ShellOpenLocal(cs::ReadString(QStringLiteral("MineDokumenter"))); }
+void TFirmadialog::Intranet() {
+    cr::ShellOpenLocal(ce::brattolipath(QStringLiteral("intranett")) +
+                       cs::ReadString(QStringLiteral("intranettfil")));
+}
+
+void TFirmadialog::DataFolder() {
+    cr::ShellOpenLocal(cs::ReadString(QStringLiteral("MineDokumenter")));
+}
 
 void TFirmadialog::ChooseDataFolder() {
     const QString chosen = ce::BrowseFolder(cs::ReadString(QStringLiteral("MineDokumenter")));
@@ -1034,8 +1080,9 @@ void TFirmadialog::PoststedEntered() {
     bool ok = false;
     const QString town = cr::TownForPostalCode(code, &ok);
     if (!ok) {
-        cd::ShowError(0, QStringLiteral("'") + code + QStringLiteral("' er ikke en gyldig heltallsverdi"),
-                      QStringLiteral("Postnr"));
+        cd::ShowError(
+            0, QStringLiteral("'") + code + QStringLiteral("' er ikke en gyldig heltallsverdi"),
+            QStringLiteral("Postnr"));
         return;
     }
     if (!town.isEmpty())
@@ -1048,13 +1095,16 @@ void TFirmadialog::ShowLargePhone(const QString& number) {
     // Over the address block: from the postal address to the postal town.
     const QRect top = m_postadresse->geometry();
     const QRect bottom = m_poststed->geometry();
-    m_largePhone->setGeometry(QRect(top.topLeft(), QPoint(top.right(), bottom.bottom())).adjusted(0, -2, 0, 2));
+    m_largePhone->setGeometry(
+        QRect(top.topLeft(), QPoint(top.right(), bottom.bottom())).adjusted(0, -2, 0, 2));
     m_largePhone->setText(cf::PhoneText(number));
     m_largePhone->raise();
     m_largePhone->show();
 }
 
-void TFirmadialog::HideLargePhone() { m_largePhone->hide(); }
+void TFirmadialog::HideLargePhone() {
+    m_largePhone->hide();
+}
 
 bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -1110,7 +1160,8 @@ bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
             PoststedEntered();
         break;
     case QEvent::Enter:
-        if (watched == m_telefon || watched == m_mobil || watched == m_privat || watched == m_telefax)
+        if (watched == m_telefon || watched == m_mobil || watched == m_privat ||
+            watched == m_telefax)
             ShowLargePhone(static_cast<QLineEdit*>(watched)->text());
         for (const ControlAction& ca : m_controlActions)
             if (ca.event == foundation::ControlEvent::MouseEnter && watched == ca.control)
@@ -1119,7 +1170,9 @@ bool TFirmadialog::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         // The page itself or one of its captions: the mouse is outside the edits.
         if (m_largePhone->isVisible() && watched != m_largePhone &&
-            (watched == m_navnPage || watched == m_navnForm || (qobject_cast<QLabel*>(watched) && m_navnPage->isAncestorOf(static_cast<QWidget*>(watched)))))
+            (watched == m_navnPage || watched == m_navnForm ||
+             (qobject_cast<QLabel*>(watched) &&
+              m_navnPage->isAncestorOf(static_cast<QWidget*>(watched)))))
             HideLargePhone();
         break;
     default:

@@ -30,7 +30,7 @@ class DataGrid;
 class DataLineEdit;
 class DataMemo;
 class DataNavigator;
-}
+} // namespace orvika::gui::widgets
 
 namespace orvika::gui::register_ {
 
@@ -39,8 +39,8 @@ class TFirmadialog : public QMainWindow {
 public:
     // The actions of other windows come from `actions` (the program's registry unless a
     // caller gives its own); it is read once, here.
-    explicit TFirmadialog(QWidget* parent = nullptr,
-                          const foundation::ActionRegistry& actions = foundation::MainWindowActions());
+    explicit TFirmadialog(QWidget* parent = nullptr, const foundation::ActionRegistry& actions =
+                                                         foundation::MainWindowActions());
     ~TFirmadialog() override;
 
     // The data module whose company, contact and posting tables the window shows. Set once,
@@ -160,7 +160,7 @@ private:
     QAction* m_utvalgUtstyr = nullptr;
     QAction* m_utvalgBransje = nullptr;
     QActionGroup* m_utvalg = nullptr;
-    QList<QAction*> m_utvalgItems; // by filter item; nullptr where the menu has none
+    QList<QAction*> m_utvalgItems;   // by filter item; nullptr where the menu has none
     QList<QAction*> m_windowActions; // with shortcuts: tried before any control sees the key
 
     // What other windows registered, copied when the window was made, and where each one

@@ -49,8 +49,12 @@ TLetForm::TLetForm(QWidget* parent) : QDialog(parent, Qt::Tool) {
     layout->addLayout(buttons);
 }
 
-QString TLetForm::text() const { return m_edit->text(); }
-void TLetForm::setText(const QString& text) { m_edit->setText(text.toUpper()); }
+QString TLetForm::text() const {
+    return m_edit->text();
+}
+void TLetForm::setText(const QString& text) {
+    m_edit->setText(text.toUpper());
+}
 
 void TLetForm::finish(int choice) {
     m_choice = choice;

@@ -8,8 +8,7 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataComboBox::DataComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
-{
+DataComboBox::DataComboBox(QWidget* parent) : QComboBox(parent), m_link(this) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     m_link.onRefresh = [this] { showRecord(); };
@@ -18,8 +17,7 @@ DataComboBox::DataComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
     showRecord();
 }
 
-void DataComboBox::setChoices(const QStringList& choices)
-{
+void DataComboBox::setChoices(const QStringList& choices) {
     m_showing = true;
     clear();
     addItems(choices);
@@ -27,8 +25,7 @@ void DataComboBox::setChoices(const QStringList& choices)
     showRecord();
 }
 
-void DataComboBox::showRecord()
-{
+void DataComboBox::showRecord() {
     const auto f = m_link.field();
     lineEdit()->setReadOnly(!m_link.canModify());
     const QString text = f ? EditText(f->def(), f->value()) : QString();
@@ -39,8 +36,7 @@ void DataComboBox::showRecord()
     m_showing = false;
 }
 
-void DataComboBox::write(const QString& text)
-{
+void DataComboBox::write(const QString& text) {
     if (m_showing)
         return;
     if (!m_link.modify([&](Field& f) { f.setAsString(text); }))

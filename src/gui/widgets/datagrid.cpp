@@ -9,8 +9,7 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
-{
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -24,13 +23,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     keepSelectionVisible();
 }
 
-DataSource* DataGrid::dataSource() const
-{
+DataSource* DataGrid::dataSource() const {
     return m_model ? m_model->dataSource() : nullptr;
 }
 
-void DataGrid::setDataSource(DataSource* source)
-{
+void DataGrid::setDataSource(DataSource* source) {
     DataTableModel* old = m_model;
     m_model = source ? new DataTableModel(source, this) : nullptr;
     if (m_model) {
@@ -44,8 +41,7 @@ void DataGrid::setDataSource(DataSource* source)
     followTable();
 }
 
-void DataGrid::setColumns(const QStringList& fieldNames)
-{
+void DataGrid::setColumns(const QStringList& fieldNames) {
     if (!m_model)
         return;
     m_model->setColumns(fieldNames);
@@ -53,24 +49,21 @@ void DataGrid::setColumns(const QStringList& fieldNames)
     followTable();
 }
 
-void DataGrid::setRowStyle(DataTableModel::RowStyleHook hook)
-{
+void DataGrid::setRowStyle(DataTableModel::RowStyleHook hook) {
     if (m_model)
         m_model->setRowStyle(std::move(hook));
 }
 
-void DataGrid::setEditable(bool on)
-{
+void DataGrid::setEditable(bool on) {
     m_editable = on;
-    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::AnyKeyPressed
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
     if (m_model)
         m_model->setEditable(on);
 }
 
-void DataGrid::applyWidths()
-{
+void DataGrid::applyWidths() {
     if (!m_model)
         return;
     const int ch = fontMetrics().averageCharWidth();
@@ -81,8 +74,7 @@ void DataGrid::applyWidths()
     }
 }
 
-void DataGrid::followTable()
-{
+void DataGrid::followTable() {
     if (!m_model || !selectionModel())
         return;
     m_following = true;
@@ -92,14 +84,14 @@ void DataGrid::followTable()
     } else {
         const QModelIndex cur = currentIndex();
         const QModelIndex at = m_model->index(row, cur.isValid() ? cur.column() : 0);
-        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
         scrollTo(at, QAbstractItemView::EnsureVisible);
     }
     m_following = false;
 }
 
-void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (m_following || !m_model || !current.isValid() || current.row() == m_model->currentRow())
         return;
@@ -107,33 +99,32 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         followTable(); // the table stayed where it was; so does the selection
 }
 
-void DataGrid::keepSelectionVisible()
-{
+void DataGrid::keepSelectionVisible() {
     // The selected company stays marked while the focus is elsewhere (in the quick search).
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
 }
 
-void DataGrid::setPlaceholderText(const QString& text)
-{
+void DataGrid::setPlaceholderText(const QString& text) {
     m_placeholder = text;
     viewport()->update();
 }
 
-void DataGrid::paintEvent(QPaintEvent* e)
-{
+void DataGrid::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
     if (m_placeholder.isEmpty() || !m_model || m_model->rowCount() > 0)
         return;
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
+    p.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+               m_placeholder);
 }
 
-void DataGrid::changeEvent(QEvent* e)
-{
+void DataGrid::changeEvent(QEvent* e) {
     QTableView::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

@@ -8,22 +8,19 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataLineEdit::DataLineEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
-{
+DataLineEdit::DataLineEdit(QWidget* parent) : QLineEdit(parent), m_link(this) {
     m_link.onRefresh = [this] { showRecord(); };
     connect(this, &QLineEdit::textEdited, this, &DataLineEdit::onEdited);
     connect(this, &QLineEdit::editingFinished, this, &DataLineEdit::onFinished);
     showRecord();
 }
 
-bool DataLineEdit::isText() const
-{
+bool DataLineEdit::isText() const {
     const FieldDef* f = m_link.fieldDef();
     return f && (f->type == FieldType::String || f->type == FieldType::Memo);
 }
 
-void DataLineEdit::showRecord()
-{
+void DataLineEdit::showRecord() {
     m_invalid = false;
     const auto f = m_link.field();
     setReadOnly(!m_link.canModify());
@@ -39,8 +36,7 @@ void DataLineEdit::showRecord()
         setText(text);
 }
 
-void DataLineEdit::onEdited(const QString& text)
-{
+void DataLineEdit::onEdited(const QString& text) {
     if (isText()) {
         if (!m_link.modify([&](Field& f) { f.setAsString(text); }))
             showRecord();
@@ -53,8 +49,7 @@ void DataLineEdit::onEdited(const QString& text)
     m_invalid = !m_link.modify([&](Field& f) { f.setAsString(text); }, true);
 }
 
-void DataLineEdit::onFinished()
-{
+void DataLineEdit::onFinished() {
     if (!m_invalid)
         return;
     // Now it counts: the error window says what is wrong and the record's value comes back.
@@ -63,22 +58,19 @@ void DataLineEdit::onFinished()
     showRecord();
 }
 
-void DataLineEdit::focusInEvent(QFocusEvent* e)
-{
+void DataLineEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     if (const auto f = m_link.field(); f && !m_invalid)
         setText(EditText(f->def(), f->value()));
 }
 
-void DataLineEdit::focusOutEvent(QFocusEvent* e)
-{
+void DataLineEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (!m_invalid)
         showRecord();
 }
 
-void DataLineEdit::keyPressEvent(QKeyEvent* e)
-{
+void DataLineEdit::keyPressEvent(QKeyEvent* e) {
     // Esc gives back the record's value while the record is being edited.
     if (e->key() == Qt::Key_Escape && m_invalid) {
         showRecord();

@@ -6,15 +6,14 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataLookupComboBox::DataLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
-{
+DataLookupComboBox::DataLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(this) {
     setEditable(false);
     m_link.onRefresh = [this] { showRecord(); };
     connect(this, &QComboBox::activated, this, &DataLookupComboBox::onActivated);
 }
 
-void DataLookupComboBox::setListSource(DataSource* source, const QString& keyField, const QString& listField)
-{
+void DataLookupComboBox::setListSource(DataSource* source, const QString& keyField,
+                                       const QString& listField) {
     m_keyField = keyField;
     m_listField = listField;
     auto* old = m_list;
@@ -32,8 +31,7 @@ void DataLookupComboBox::setListSource(DataSource* source, const QString& keyFie
     showRecord();
 }
 
-void DataLookupComboBox::showRecord()
-{
+void DataLookupComboBox::showRecord() {
     if (m_showing || !m_list)
         return;
     const auto f = m_link.field();
@@ -46,7 +44,8 @@ void DataLookupComboBox::showRecord()
             const QVariant v = m_list->rowValue(r, m_keyField);
             const FieldDef* kd = m_list->table()->definition().field(m_keyField);
             const bool text = kd && kd->type == FieldType::String;
-            if (text ? v.toString().compare(key, Qt::CaseInsensitive) == 0 : v.toString() == f->value().toString())
+            if (text ? v.toString().compare(key, Qt::CaseInsensitive) == 0
+                     : v.toString() == f->value().toString())
                 found = r;
         }
     }
@@ -55,8 +54,7 @@ void DataLookupComboBox::showRecord()
     m_showing = false;
 }
 
-void DataLookupComboBox::onActivated(int row)
-{
+void DataLookupComboBox::onActivated(int row) {
     if (m_showing || !m_list)
         return;
     const QVariant key = m_list->rowValue(row, m_keyField);

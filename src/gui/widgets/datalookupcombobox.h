@@ -25,7 +25,8 @@ public:
 
     // The table the choices come from, the field matched against the record's value and
     // the field shown.
-    void setListSource(core::storage::DataSource* source, const QString& keyField, const QString& listField);
+    void setListSource(core::storage::DataSource* source, const QString& keyField,
+                       const QString& listField);
 
 private:
     void showRecord();

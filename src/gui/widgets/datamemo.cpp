@@ -4,15 +4,13 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataMemo::DataMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(this)
-{
+DataMemo::DataMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(this) {
     m_link.onRefresh = [this] { showRecord(); };
     connect(this, &QPlainTextEdit::textChanged, this, &DataMemo::onChanged);
     showRecord();
 }
 
-void DataMemo::showRecord()
-{
+void DataMemo::showRecord() {
     const auto f = m_link.field();
     setReadOnly(!m_link.canModify());
     const QString text = f ? f->asString() : QString();
@@ -23,8 +21,7 @@ void DataMemo::showRecord()
     m_showing = false;
 }
 
-void DataMemo::onChanged()
-{
+void DataMemo::onChanged() {
     if (m_showing)
         return;
     const QString text = toPlainText();

@@ -24,17 +24,21 @@ struct ButtonFace {
 
 // The hints the register's windows show.
 constexpr ButtonFace kFaces[DataNavigator::ButtonCount] = {
-    {"|\u25C0", "Første", "first", "go-first"},      {"\u25C0", "Forrige", "prior", "go-previous"},
-    {"\u25B6", "Neste", "next", "go-next"},          {"\u25B6|", "Siste", "last", "go-last"},
-    {"+", "Ny", "insert", "list-add"},               {"\u2212", "Slett", "delete", "list-remove"},
-    {"\u270E", "Rediger", "edit", "document-edit"},  {"\u2714", "Lagre", "post", "document-save"},
-    {"\u2716", "Avbryt", "cancel", "dialog-cancel"}, {"\u21BB", "Oppdater data", "refresh", "view-refresh"},
+    {"|\u25C0", "Første", "first", "go-first"},
+    {"\u25C0", "Forrige", "prior", "go-previous"},
+    {"\u25B6", "Neste", "next", "go-next"},
+    {"\u25B6|", "Siste", "last", "go-last"},
+    {"+", "Ny", "insert", "list-add"},
+    {"\u2212", "Slett", "delete", "list-remove"},
+    {"\u270E", "Rediger", "edit", "document-edit"},
+    {"\u2714", "Lagre", "post", "document-save"},
+    {"\u2716", "Avbryt", "cancel", "dialog-cancel"},
+    {"\u21BB", "Oppdater data", "refresh", "view-refresh"},
 };
 
 } // namespace
 
-DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent)
-{
+DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -62,8 +66,7 @@ DataNavigator::DataNavigator(QWidget* parent) : QWidget(parent)
     updateButtons();
 }
 
-void DataNavigator::setDataSource(DataSource* source)
-{
+void DataNavigator::setDataSource(DataSource* source) {
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
@@ -75,35 +78,31 @@ void DataNavigator::setDataSource(DataSource* source)
     updateButtons();
 }
 
-void DataNavigator::setVisibleButtons(const QList<Button>& buttons)
-{
+void DataNavigator::setVisibleButtons(const QList<Button>& buttons) {
     for (int i = 0; i < ButtonCount; ++i) {
         m_visible[i] = buttons.contains(Button(i));
         m_buttons[i]->setVisible(m_visible[i]);
     }
 }
 
-bool DataNavigator::isButtonVisible(Button b) const
-{
+bool DataNavigator::isButtonVisible(Button b) const {
     return m_visible[b];
 }
 
-void DataNavigator::setHint(Button b, const QString& hint)
-{
+void DataNavigator::setHint(Button b, const QString& hint) {
     m_buttons[b]->setToolTip(hint);
     m_buttons[b]->setAccessibleName(hint);
 }
 
-QString DataNavigator::hint(Button b) const
-{
+QString DataNavigator::hint(Button b) const {
     return m_buttons[b]->toolTip();
 }
 
-void DataNavigator::updateButtons()
-{
+void DataNavigator::updateButtons() {
     Table* t = m_source ? m_source->table() : nullptr;
     const bool active = t && t->active() && m_source->enabled();
-    const bool editing = active && (t->state() == Table::State::Edit || t->state() == Table::State::Insert);
+    const bool editing =
+        active && (t->state() == Table::State::Edit || t->state() == Table::State::Insert);
     const bool writable = active && !t->readOnly();
     const bool hasRecord = active && t->bookmark().isValid();
     m_buttons[First]->setEnabled(active && !t->bof());
@@ -118,35 +117,52 @@ void DataNavigator::updateButtons()
     m_buttons[Refresh]->setEnabled(active);
 }
 
-void DataNavigator::click(Button b)
-{
+void DataNavigator::click(Button b) {
     if (m_buttons[b]->isEnabled())
         run(b);
 }
 
-void DataNavigator::run(Button b)
-{
+void DataNavigator::run(Button b) {
     Table* t = m_source ? m_source->table() : nullptr;
     if (!t || (beforeAction && !beforeAction(b)))
         return;
     core::database::GuardedCall([&] {
         switch (b) {
-        case First: t->first(); break;
-        case Prior: t->prior(); break;
-        case Next: t->next(); break;
-        case Last: t->last(); break;
-        case Insert: t->insert(); break;
+        case First:
+            t->first();
+            break;
+        case Prior:
+            t->prior();
+            break;
+        case Next:
+            t->next();
+            break;
+        case Last:
+            t->last();
+            break;
+        case Insert:
+            t->insert();
+            break;
         case Delete:
             if (t->state() == Table::State::Insert)
                 t->cancel(); // a new record not yet saved is simply dropped
             else
                 t->remove();
             break;
-        case Edit: t->edit(); break;
-        case Post: t->post(); break;
-        case Cancel: t->cancel(); break;
-        case Refresh: t->refresh(); break;
-        case ButtonCount: break;
+        case Edit:
+            t->edit();
+            break;
+        case Post:
+            t->post();
+            break;
+        case Cancel:
+            t->cancel();
+            break;
+        case Refresh:
+            t->refresh();
+            break;
+        case ButtonCount:
+            break;
         }
     });
     // bof/eof change without a signal when a move goes nowhere.

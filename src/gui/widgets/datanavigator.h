@@ -18,7 +18,19 @@ namespace orvika::gui::widgets {
 class DataNavigator : public QWidget {
     Q_OBJECT
 public:
-    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
+    enum Button {
+        First,
+        Prior,
+        Next,
+        Last,
+        Insert,
+        Delete,
+        Edit,
+        Post,
+        Cancel,
+        Refresh,
+        ButtonCount
+    };
 
     explicit DataNavigator(QWidget* parent = nullptr);
 

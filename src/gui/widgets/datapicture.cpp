@@ -4,22 +4,19 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-DataPicture::DataPicture(QWidget* parent) : QLabel(parent), m_link(this)
-{
+DataPicture::DataPicture(QWidget* parent) : QLabel(parent), m_link(this) {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(16, 16);
     m_link.onRefresh = [this] { showRecord(); };
     showRecord();
 }
 
-void DataPicture::setStretch(bool on)
-{
+void DataPicture::setStretch(bool on) {
     m_stretch = on;
     layoutPixmap();
 }
 
-void DataPicture::showRecord()
-{
+void DataPicture::showRecord() {
     const auto f = m_link.field();
     m_pixmap = QPixmap();
     if (f && !f->isNull())
@@ -27,8 +24,7 @@ void DataPicture::showRecord()
     layoutPixmap();
 }
 
-void DataPicture::layoutPixmap()
-{
+void DataPicture::layoutPixmap() {
     if (m_pixmap.isNull()) {
         clear();
         return;
@@ -39,22 +35,19 @@ void DataPicture::layoutPixmap()
         setPixmap(m_pixmap);
 }
 
-void DataPicture::resizeEvent(QResizeEvent* e)
-{
+void DataPicture::resizeEvent(QResizeEvent* e) {
     QLabel::resizeEvent(e);
     if (m_stretch)
         layoutPixmap();
 }
 
-bool DataPicture::setPictureData(const QByteArray& bytes)
-{
+bool DataPicture::setPictureData(const QByteArray& bytes) {
     const bool ok = m_link.modify([&](Field& f) { f.setAsBytes(bytes); });
     showRecord();
     return ok;
 }
 
-bool DataPicture::clearPicture()
-{
+bool DataPicture::clearPicture() {
     const bool ok = m_link.modify([](Field& f) { f.clear(); });
     showRecord();
     return ok;

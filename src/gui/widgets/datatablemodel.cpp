@@ -11,8 +11,7 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-QVariant DataTableModel::RowRecord::value(const QString& fieldName) const
-{
+QVariant DataTableModel::RowRecord::value(const QString& fieldName) const {
     for (size_t i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return i < m_values.size() ? m_values[i] : QVariant();
@@ -20,8 +19,7 @@ QVariant DataTableModel::RowRecord::value(const QString& fieldName) const
 }
 
 DataTableModel::DataTableModel(DataSource* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
-{
+    : QAbstractTableModel(parent), m_source(source) {
     if (source) {
         m_pager = std::make_unique<RowPager>(*source->table());
         connect(source, &DataSource::dataChanged, this, &DataTableModel::rebuild);
@@ -36,13 +34,11 @@ DataTableModel::DataTableModel(DataSource* source, QObject* parent)
 
 DataTableModel::~DataTableModel() = default;
 
-Table* DataTableModel::table() const
-{
+Table* DataTableModel::table() const {
     return m_source ? m_source->table() : nullptr;
 }
 
-void DataTableModel::setColumns(const QStringList& fieldNames)
-{
+void DataTableModel::setColumns(const QStringList& fieldNames) {
     beginResetModel();
     m_columnNames = fieldNames;
     m_columns.clear();
@@ -62,28 +58,25 @@ void DataTableModel::setColumns(const QStringList& fieldNames)
     endResetModel();
 }
 
-const FieldDef& DataTableModel::columnField(int column) const
-{
+const FieldDef& DataTableModel::columnField(int column) const {
     return table()->definition().fields[size_t(m_columns[size_t(column)])];
 }
 
-int DataTableModel::columnOf(const QString& fieldName) const
-{
+int DataTableModel::columnOf(const QString& fieldName) const {
     for (int c = 0; c < int(m_columns.size()); ++c)
         if (columnField(c).name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-void DataTableModel::setRowStyle(RowStyleHook hook)
-{
+void DataTableModel::setRowStyle(RowStyleHook hook) {
     m_style = std::move(hook);
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::FontRole, Qt::ForegroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::FontRole, Qt::ForegroundRole});
 }
 
-void DataTableModel::rebuild()
-{
+void DataTableModel::rebuild() {
     beginResetModel();
     if (m_pager)
         m_pager->reset();
@@ -94,19 +87,16 @@ void DataTableModel::rebuild()
     emit currentRowChanged(m_currentRow);
 }
 
-bool DataTableModel::inserting() const
-{
+bool DataTableModel::inserting() const {
     Table* t = table();
     return t && t->active() && t->state() == Table::State::Insert;
 }
 
-int DataTableModel::newRecordRow() const
-{
+int DataTableModel::newRecordRow() const {
     return inserting() ? m_pager->rowCount() : -1;
 }
 
-void DataTableModel::findCurrent()
-{
+void DataTableModel::findCurrent() {
     Table* t = table();
     if (inserting()) {
         // The new record stands in a row of its own below the saved ones until it is saved.
@@ -129,8 +119,7 @@ void DataTableModel::findCurrent()
     m_currentId = id;
 }
 
-void DataTableModel::onRecord()
-{
+void DataTableModel::onRecord() {
     const int before = m_currentRow;
     findCurrent();
     const int last = columnCount() - 1;
@@ -142,8 +131,7 @@ void DataTableModel::onRecord()
         emit currentRowChanged(m_currentRow);
 }
 
-void DataTableModel::onState()
-{
+void DataTableModel::onState() {
     Table* t = table();
     const bool active = t && t->active();
     const bool insertingNow = inserting();
@@ -156,23 +144,20 @@ void DataTableModel::onState()
     onRecord();
 }
 
-qint64 DataTableModel::rowId(int row) const
-{
+qint64 DataTableModel::rowId(int row) const {
     if (!m_pager)
         return 0;
     const RowPager::Row* r = m_pager->row(row);
     return r ? r->rowid : 0;
 }
 
-QVariant DataTableModel::rowValue(int row, const QString& fieldName) const
-{
+QVariant DataTableModel::rowValue(int row, const QString& fieldName) const {
     std::vector<QVariant> buffer;
     const std::vector<QVariant>* values = rowValues(row, buffer);
     return values ? RowRecord(table()->definition(), *values).value(fieldName) : QVariant();
 }
 
-bool DataTableModel::moveTo(int row)
-{
+bool DataTableModel::moveTo(int row) {
     Table* t = table();
     if (t && row >= 0 && row == newRecordRow())
         return true; // the new record is current already
@@ -189,20 +174,18 @@ bool DataTableModel::moveTo(int row)
     return found;
 }
 
-int DataTableModel::rowCount(const QModelIndex& parent) const
-{
+int DataTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_pager)
         return 0;
     return m_pager->rowCount() + (inserting() ? 1 : 0);
 }
 
-int DataTableModel::columnCount(const QModelIndex& parent) const
-{
+int DataTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-const std::vector<QVariant>* DataTableModel::rowValues(int row, std::vector<QVariant>& buffer) const
-{
+const std::vector<QVariant>* DataTableModel::rowValues(int row,
+                                                       std::vector<QVariant>& buffer) const {
     Table* t = table();
     const bool newRecord = row >= 0 && row == newRecordRow();
     const RowPager::Row* r = newRecord || !m_pager ? nullptr : m_pager->row(row);
@@ -220,12 +203,11 @@ const std::vector<QVariant>* DataTableModel::rowValues(int row, std::vector<QVar
     return &r->values;
 }
 
-QVariant DataTableModel::data(const QModelIndex& index, int role) const
-{
+QVariant DataTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= int(m_columns.size()))
         return {};
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole
-        && role != Qt::ForegroundRole && role != Qt::TextAlignmentRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::FontRole &&
+        role != Qt::ForegroundRole && role != Qt::TextAlignmentRole)
         return {};
     const FieldDef& f = columnField(index.column());
     if (role == Qt::TextAlignmentRole) {
@@ -235,8 +217,10 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
         case FieldType::Word:
         case FieldType::AutoInc:
         case FieldType::Float:
-        case FieldType::Currency: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        default: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        case FieldType::Currency:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
     std::vector<QVariant> buffer;
@@ -263,27 +247,25 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
     return role == Qt::EditRole ? EditText(f, v) : DisplayText(f, v);
 }
 
-QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= int(m_columns.size()))
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= int(m_columns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
     return columnField(section).displayLabel();
 }
 
-Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const FieldDef& f = columnField(index.column());
-    if (m_editable && !table()->readOnly() && !f.calculated && f.type != FieldType::Graphic
-        && f.type != FieldType::Blob)
+    if (m_editable && !table()->readOnly() && !f.calculated && f.type != FieldType::Graphic &&
+        f.type != FieldType::Blob)
         fl |= Qt::ItemIsEditable;
     return fl;
 }
 
-bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !moveTo(index.row()))
         return false;
     Table* t = table();

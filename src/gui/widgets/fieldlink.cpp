@@ -7,11 +7,9 @@ namespace orvika::gui::widgets {
 
 using namespace core::storage;
 
-
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
-void FieldLink::setDataSource(DataSource* source)
-{
+void FieldLink::setDataSource(DataSource* source) {
     if (m_source == source)
         return;
     for (auto& c : m_c)
@@ -21,8 +19,7 @@ void FieldLink::setDataSource(DataSource* source)
     refresh();
 }
 
-void FieldLink::connectSource()
-{
+void FieldLink::connectSource() {
     if (!m_source)
         return;
     m_c[0] = connect(m_source, &DataSource::recordChanged, this, &FieldLink::refresh);
@@ -34,47 +31,40 @@ void FieldLink::connectSource()
     });
 }
 
-void FieldLink::setFieldName(const QString& name)
-{
+void FieldLink::setFieldName(const QString& name) {
     if (m_fieldName == name)
         return;
     m_fieldName = name;
     refresh();
 }
 
-Table* FieldLink::table() const
-{
+Table* FieldLink::table() const {
     return m_source ? m_source->table() : nullptr;
 }
 
-std::optional<Field> FieldLink::field() const
-{
+std::optional<Field> FieldLink::field() const {
     Table* t = table();
     if (!t || !t->active() || m_fieldName.isEmpty() || !t->hasField(m_fieldName))
         return std::nullopt;
     return t->field(m_fieldName);
 }
 
-const FieldDef* FieldLink::fieldDef() const
-{
+const FieldDef* FieldLink::fieldDef() const {
     Table* t = table();
     return t ? t->definition().field(m_fieldName) : nullptr;
 }
 
-void FieldLink::setReadOnly(bool on)
-{
+void FieldLink::setReadOnly(bool on) {
     m_readOnly = on;
     emit stateChanged();
 }
 
-bool FieldLink::canModify() const
-{
+bool FieldLink::canModify() const {
     const auto f = field();
     return f && !m_readOnly && !table()->readOnly() && !f->def().calculated && m_source->enabled();
 }
 
-bool FieldLink::edit()
-{
+bool FieldLink::edit() {
     if (!canModify())
         return false;
     Table* t = table();
@@ -83,8 +73,7 @@ bool FieldLink::edit()
     return core::database::GuardedCall([t] { t->edit(); });
 }
 
-bool FieldLink::modify(const std::function<void(Field&)>& write, bool quiet)
-{
+bool FieldLink::modify(const std::function<void(Field&)>& write, bool quiet) {
     // Entering edit state and our own write come back as changes of the record; the control
     // already shows what the user typed.
     m_writing = true;
@@ -111,8 +100,7 @@ bool FieldLink::modify(const std::function<void(Field&)>& write, bool quiet)
     return ok;
 }
 
-void FieldLink::refresh()
-{
+void FieldLink::refresh() {
     if (m_writing)
         return;
     ++m_refreshes;

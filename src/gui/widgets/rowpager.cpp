@@ -7,18 +7,14 @@ namespace orvika::gui::widgets {
 using namespace core::storage;
 
 RowPager::RowPager(Table& table, int pageRows, int maxPages)
-    : m_table(&table), m_pageRows(std::max(1, pageRows)), m_maxPages(std::max(2, maxPages))
-{
-}
+    : m_table(&table), m_pageRows(std::max(1, pageRows)), m_maxPages(std::max(2, maxPages)) {}
 
-void RowPager::reset()
-{
+void RowPager::reset() {
     m_pages.clear();
     m_count = -1;
 }
 
-void RowPager::evict()
-{
+void RowPager::evict() {
     while (m_pages.size() > m_maxPages) {
         auto oldest = m_pages.begin();
         for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
@@ -28,8 +24,7 @@ void RowPager::evict()
     }
 }
 
-int RowPager::rowCount()
-{
+int RowPager::rowCount() {
     if (!m_table || !m_table->active())
         return 0;
     if (m_count < 0)
@@ -37,8 +32,7 @@ int RowPager::rowCount()
     return m_count;
 }
 
-const RowPager::Row* RowPager::row(int r)
-{
+const RowPager::Row* RowPager::row(int r) {
     if (r < 0 || !m_table || !m_table->active() || r >= rowCount())
         return nullptr;
     const int page = r / m_pageRows;
@@ -56,8 +50,7 @@ const RowPager::Row* RowPager::row(int r)
     return found;
 }
 
-int RowPager::positionOf(qint64 rowid) const
-{
+int RowPager::positionOf(qint64 rowid) const {
     for (auto it = m_pages.constBegin(); it != m_pages.constEnd(); ++it)
         for (size_t i = 0; i < it->rows.size(); ++i)
             if (it->rows[i].rowid == rowid)
@@ -65,8 +58,7 @@ int RowPager::positionOf(qint64 rowid) const
     return -1;
 }
 
-qsizetype RowPager::cachedRows() const
-{
+qsizetype RowPager::cachedRows() const {
     qsizetype n = 0;
     for (const Page& p : m_pages)
         n += qsizetype(p.rows.size());

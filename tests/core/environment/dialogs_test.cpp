@@ -16,15 +16,16 @@ TEST(Dialogs, ErrorKindLogsItsLineAndInputKindReturnsTheAnswer) {
     p.start();
     ScriptedUi ui;
     const MessageAnswer error =
-        ShowMessageDialog(QStringLiteral("Kan ikke"), QStringLiteral("lagre"), QStringLiteral("nå"), MessageKind::Error);
+        ShowMessageDialog(QStringLiteral("Kan ikke"), QStringLiteral("lagre"), QStringLiteral("nå"),
+                          MessageKind::Error);
     EXPECT_TRUE(error.ok);
     EXPECT_EQ(error.text, QString());
     EXPECT_EQ(p.logLines().last(), QStringLiteral("FEILMELDING (KN): Kan ikke lagre nå"));
 
     ui.answerText(QString(300, QLatin1Char('x')));
     ui.answerYes();
-    const MessageAnswer input =
-        ShowMessageDialog(QStringLiteral("Angi"), QStringLiteral("tall"), QStringLiteral("start"), MessageKind::Input);
+    const MessageAnswer input = ShowMessageDialog(QStringLiteral("Angi"), QStringLiteral("tall"),
+                                                  QStringLiteral("start"), MessageKind::Input);
     EXPECT_TRUE(input.ok);
     EXPECT_EQ(input.text, QString(255, QLatin1Char('x')));
     EXPECT_EQ(ui.shown.last(), QStringLiteral("2|Angi|tall|start"));

@@ -58,7 +58,8 @@ TEST(Environment, StartLinesAreLoggedWhenLoggingIsOn) {
     const QStringList lines = p.logLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("START: ") + p.programPath());
-    EXPECT_EQ(lines[1], QStringLiteral("INIFIL: ") + p.maker() + QStringLiteral("etc/BRATTOLI.INI"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("INIFIL: ") + p.maker() + QStringLiteral("etc/BRATTOLI.INI"));
     EXPECT_EQ(lines[2], QStringLiteral("BRUKER: KARI"));
     EXPECT_EQ(LogFilePath(), p.maker() + QStringLiteral("log/orvika.log"));
 }
@@ -72,8 +73,9 @@ TEST(Environment, InstallOnAnExistingTreeLogsOneMkdirFailurePerFolder) {
         if (line.startsWith(QLatin1String("FEIL: [mkdirsafe:")))
             ++failures;
     EXPECT_EQ(failures, FolderTree().size());
-    EXPECT_TRUE(p.logLines().contains(QStringLiteral("FEIL: [mkdirsafe:17] kan ikke opprette mappen ") +
-                                      p.maker() + QStringLiteral("data/ff2")));
+    EXPECT_TRUE(
+        p.logLines().contains(QStringLiteral("FEIL: [mkdirsafe:17] kan ikke opprette mappen ") +
+                              p.maker() + QStringLiteral("data/ff2")));
 }
 
 TEST(Environment, SettingsFileInTheCurrentFolderWins) {
@@ -120,9 +122,9 @@ TEST(Environment, LoginLineNamesUserNodeDomainAndAddress) {
     p.writeMainSettings(QStringLiteral("[STANDARD]\nLogToFile=1\n"));
     p.start({QStringLiteral("-ip"), QStringLiteral("10.1.2.3")});
     LogLoginLine();
-    EXPECT_EQ(p.logLines().last(), QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
-                                       MachineName() + QLatin1Char('.') + DomainName() +
-                                       QStringLiteral(" IP:10.1.2.3"));
+    EXPECT_EQ(p.logLines().last(),
+              QStringLiteral("LOGIN: ") + LogonUserName() + QStringLiteral("  node: ") +
+                  MachineName() + QLatin1Char('.') + DomainName() + QStringLiteral(" IP:10.1.2.3"));
 }
 
 TEST(Environment, BrattolipathCreatesOnlyInsideTheMakerFolder) {
@@ -132,7 +134,8 @@ TEST(Environment, BrattolipathCreatesOnlyInsideTheMakerFolder) {
     const QString sync = brattolipath(QStringLiteral("sync"));
     EXPECT_EQ(sync, p.maker() + QStringLiteral("sync/"));
     EXPECT_TRUE(QFileInfo(sync).isDir());
-    EXPECT_TRUE(p.logLines().contains(QStringLiteral("kv_reg.brattolipath(sync): Lager mappen ") + sync));
+    EXPECT_TRUE(
+        p.logLines().contains(QStringLiteral("kv_reg.brattolipath(sync): Lager mappen ") + sync));
 
     const QString outside = p.appData() + QStringLiteral("/../elsewhere/x");
     SetFolderPath(QStringLiteral("ute"), outside);
@@ -167,7 +170,8 @@ TEST(Environment, WindowStateRoundTripAndScreenRules) {
     SaveWindowState({5000, 40, 250, 500}, QStringLiteral("TEST"), QStringLiteral("ekstra tekst"));
     EXPECT_TRUE(QFileInfo::exists(p.maker() + QStringLiteral("etc/KARI.INI")));
     WindowGeometry r{0, 0, 300, 200};
-    EXPECT_EQ(RestoreWindowState(r, QStringLiteral("TEST"), 6, 1024, 768), QStringLiteral("ekstra"));
+    EXPECT_EQ(RestoreWindowState(r, QStringLiteral("TEST"), 6, 1024, 768),
+              QStringLiteral("ekstra"));
     EXPECT_EQ(r.left, 1024 - 300);
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.width, 250);
@@ -190,11 +194,13 @@ TEST(Environment, DeleteFolderContentsKeepsTheFolderAndStaysInside) {
     touch(ro.fileName());
     ro.setPermissions(QFileDevice::ReadOwner);
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
-                        QFile::encodeName(root + QStringLiteral("/link")).constData()), 0);
+                        QFile::encodeName(root + QStringLiteral("/link")).constData()),
+              0);
 
     DeleteFolderContents(root);
     EXPECT_TRUE(QFileInfo(root).isDir());
-    EXPECT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+    EXPECT_TRUE(
+        QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.txt")));
 }
 
@@ -207,8 +213,8 @@ TEST(Environment, DeleteFolderContentsSkipsShortPaths) {
     touch(longer + QStringLiteral("/f"));
     DeleteFolderContents(longer);
     EXPECT_FALSE(QFileInfo::exists(longer + QStringLiteral("/f")));
-    DeleteFolderContents(QStringLiteral("/tp"));    // 4 with the slash: nothing happens
-    DeleteFolderContents(QStringLiteral("/tmp"));   // 5: nothing happens
+    DeleteFolderContents(QStringLiteral("/tp"));  // 4 with the slash: nothing happens
+    DeleteFolderContents(QStringLiteral("/tmp")); // 5: nothing happens
     EXPECT_TRUE(QFileInfo(QStringLiteral("/tmp")).isDir());
 }
 
@@ -239,7 +245,8 @@ TEST(Environment, FinishOnAReadOnlySettingsFileLeavesItAndSaysSo) {
     const QStringList lines = p.logLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[lines.size() - 2],
-              QStringLiteral("ADVARSEL: ") + ini + QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
+              QStringLiteral("ADVARSEL: ") + ini +
+                  QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
     EXPECT_TRUE(lines.last().startsWith(QLatin1String("AVSLUTTER PROGRAM. ")));
     EXPECT_TRUE(lines.last().endsWith(QLatin1String(" advarsler")));
 }

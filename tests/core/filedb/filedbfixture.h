@@ -2,9 +2,9 @@
 // A database file in a fresh profile, and a reader of its bytes that knows the layout
 // without going through tDataArk, so tests check what is on disk.
 
+#include "environment/environment.h"
 #include "filedb/tdataark.h"
 #include "foundation/codec.h"
-#include "environment/environment.h"
 #include "foundation/log.h"
 #include "support/tempprofile.h"
 
@@ -31,7 +31,9 @@ struct FileView {
     qint32 i32(qint64 off) const {
         return has(off, 4) ? qFromLittleEndian<qint32>(b.constData() + off) : -999;
     }
-    quint16 u16(qint64 off) const { return has(off, 2) ? qFromLittleEndian<quint16>(b.constData() + off) : 0xFFFF; }
+    quint16 u16(qint64 off) const {
+        return has(off, 2) ? qFromLittleEndian<quint16>(b.constData() + off) : 0xFFFF;
+    }
     quint8 u8(qint64 off) const { return has(off, 1) ? quint8(b[off]) : 0xFF; }
     double f64(qint64 off) const {
         double d = -1;
@@ -112,8 +114,8 @@ inline FileState StateOf(const QString& path) {
 }
 
 inline void PrintTo(const FileState& s, std::ostream* os) {
-    *os << s.bytes.size() << " bytes, mtime " << s.mtimeNs << ", ctime " << s.ctimeNs << ", mode " << std::oct
-        << s.mode << std::dec;
+    *os << s.bytes.size() << " bytes, mtime " << s.mtimeNs << ", ctime " << s.ctimeNs << ", mode "
+        << std::oct << s.mode << std::dec;
 }
 
 // Root may write anywhere; to see an access-denied open a test gives up that right for a

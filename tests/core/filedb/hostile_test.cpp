@@ -19,11 +19,16 @@ struct HostileCase {
     int code;
 };
 
-qint32 FirstDataLine(const FileView& f) { return f.i32(f.find(QStringLiteral("Data")) + 20); }
+qint32 FirstDataLine(const FileView& f) {
+    return f.i32(f.find(QStringLiteral("Data")) + 20);
+}
 
-qint32 BlockOf(const FileView& f, const char* name) { return f.i32(f.find(QString::fromLatin1(name)) + 40); }
+qint32 BlockOf(const FileView& f, const char* name) {
+    return f.i32(f.find(QString::fromLatin1(name)) + 40);
+}
 
-void Definitions(fdb::tDataArk& db, const char* name, const std::vector<fdb::FieldDescriptor>& fields) {
+void Definitions(fdb::tDataArk& db, const char* name,
+                 const std::vector<fdb::FieldDescriptor>& fields) {
     db.CreateDefinitions(QString::fromLatin1(name));
     for (const auto& d : fields)
         db.AddField(d);
@@ -37,27 +42,41 @@ const HostileCase kCases[] = {
          return db.GoDown() < 0 && db.currentPosition() == FirstDataLine(f);
      },
      100},
-    {"NegativeLink", nullptr, [](FileDbTest& t, const FileView& f) { t.patchI32(FirstDataLine(f) + 12, -512); },
+    {"NegativeLink", nullptr,
+     [](FileDbTest& t, const FileView& f) { t.patchI32(FirstDataLine(f) + 12, -512); },
      [](fdb::tDataArk& db, const FileView& f) {
          return db.GoDown() < 0 && db.currentPosition() == FirstDataLine(f);
      },
      -1},
     {"ListThatRunsInACircle", nullptr,
-     [](FileDbTest& t, const FileView& f) { t.patchI32(f.find(QStringLiteral("Data")) + 12, f.i32(12)); },
-     [](fdb::tDataArk& db, const FileView&) { return db.ScanForString(QStringLiteral("Ingen"), true) == -1; }, 13},
+     [](FileDbTest& t, const FileView& f) {
+         t.patchI32(f.find(QStringLiteral("Data")) + 12, f.i32(12));
+     },
+     [](fdb::tDataArk& db, const FileView&) {
+         return db.ScanForString(QStringLiteral("Ingen"), true) == -1;
+     },
+     13},
     {"ChildThatLeadsBackToItsParent", nullptr,
-     [](FileDbTest& t, const FileView& f) { t.patchI32(FirstDataLine(f) + 20, f.find(QStringLiteral("Data"))); },
-     [](fdb::tDataArk& db, const FileView&) { return db.ScanForString(QStringLiteral("Ingen"), true) == -1; }, 13},
-    {"NodeRecordOfTheWrongLength", nullptr, [](FileDbTest& t, const FileView&) { t.patchI32(256, 255); },
+     [](FileDbTest& t, const FileView& f) {
+         t.patchI32(FirstDataLine(f) + 20, f.find(QStringLiteral("Data")));
+     },
+     [](fdb::tDataArk& db, const FileView&) {
+         return db.ScanForString(QStringLiteral("Ingen"), true) == -1;
+     },
+     13},
+    {"NodeRecordOfTheWrongLength", nullptr,
+     [](FileDbTest& t, const FileView&) { t.patchI32(256, 255); },
      [](fdb::tDataArk& db, const FileView&) {
          return db.ScanForString(QStringLiteral("Data"), true) == -1 && db.GoTo(256) == -1;
      },
      24},
-    {"NodeRecordAtTheWrongPosition", nullptr, [](FileDbTest& t, const FileView&) { t.patchI32(256 + 4, 0); },
+    {"NodeRecordAtTheWrongPosition", nullptr,
+     [](FileDbTest& t, const FileView&) { t.patchI32(256 + 4, 0); },
      [](fdb::tDataArk& db, const FileView&) { return db.GoTo(256) == -1; }, 24},
     {"NameRecordShorterThanItsText", nullptr,
      [](FileDbTest& t, const FileView& f) { t.patchU16(f.i32(256 + 68), 12); },
-     [](fdb::tDataArk& db, const FileView&) { return db.GoTo(256) == 0 && db.GetName().isEmpty(); }, 24},
+     [](fdb::tDataArk& db, const FileView&) { return db.GoTo(256) == 0 && db.GetName().isEmpty(); },
+     24},
     {"NameRecordLongerThan264", nullptr,
      [](FileDbTest& t, const FileView& f) { t.patchU16(f.i32(256 + 68), 9000); },
      [](fdb::tDataArk& db, const FileView&) {
@@ -69,7 +88,8 @@ const HostileCase kCases[] = {
     {"DefinitionsCountThatDoesNotFitTheBlock", nullptr,
      [](FileDbTest& t, const FileView& f) { t.patchU16(BlockOf(f, "Database Bruker") + 8, 11); },
      [](fdb::tDataArk& db, const FileView&) {
-         return db.LoadDefinitions(QStringLiteral("Database Bruker")) == -1 && !db.definitionsLoaded();
+         return db.LoadDefinitions(QStringLiteral("Database Bruker")) == -1 &&
+                !db.definitionsLoaded();
      },
      13},
     {"DefinitionsBlockBeyondTheEnd", nullptr,
@@ -78,7 +98,9 @@ const HostileCase kCases[] = {
          t.patchI32(block, 16 + 64 * 60000);
          t.patchU16(block + 8, 60000);
      },
-     [](fdb::tDataArk& db, const FileView&) { return db.LoadDefinitions(QStringLiteral("Database Bruker")) == -1; },
+     [](fdb::tDataArk& db, const FileView&) {
+         return db.LoadDefinitions(QStringLiteral("Database Bruker")) == -1;
+     },
      13},
     {"ReferenceChainThatLoops",
      [](fdb::tDataArk& db) {
@@ -118,7 +140,9 @@ const HostileCase kCases[] = {
      [](fdb::tDataArk& db, const FileView&) { return db.isOpen() && db.GetName().isEmpty(); }, 24},
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileFile : public FileDbTest, public ::testing::WithParamInterface<HostileCase> {};
 
@@ -145,11 +169,14 @@ TEST_P(HostileFile, IsRefusedAsAFailedRead) {
     const QString error = "RAVNAPI: ERROR " + QString::number(c.code) + " ";
     bool logged = false;
     for (const QString& line : ravnLines())
-        logged = logged || (line.startsWith(error) && line.endsWith("TASK:read file CODE POSITION:10"));
+        logged =
+            logged || (line.startsWith(error) && line.endsWith("TASK:read file CODE POSITION:10"));
     EXPECT_TRUE(logged) << "no line beginning " << error.toStdString();
     // Nothing of the damaged file is changed by reading it.
     EXPECT_EQ(view().b, damaged.b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, HostileFile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& i) {
+                             return std::string(i.param.name);
+                         });

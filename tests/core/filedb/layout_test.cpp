@@ -82,9 +82,10 @@ TEST_F(FileDbTest, NewFileHasTheRootRecordAndTheFullInitialTree) {
         "  " + kNoData,
     };
     EXPECT_EQ(tree, expected);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^    Created: \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)"))
-                    .match(tree.value(9))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral(R"(^    Created: \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)"))
+            .match(tree.value(9))
+            .hasMatch())
         << tree.value(9).toStdString();
     EXPECT_EQ(VersionLines(tree).first().trimmed().size(), 34);
 }
@@ -145,11 +146,16 @@ TEST_F(FileDbTest, DatabaseBrukerDefinitionsHaveTheirHeaderAndDescriptors) {
         int type, size, width, column, flag;
     };
     const Row rows[] = {
-        {"Brukernavn", 16, 32, 31, 15, 1},       {"Gruppe", 16, 32, 31, 15, 0},
-        {"Full Navn", 16, 64, 63, 30, 0},        {"Passord", 16, 32, 31, 10, 0},
-        {"e-post", 16, 63, 64, 25, 0},           {"Domene", 16, 63, 64, 20, 0},
-        {"Bruker ID", 5, 4, 8, 8, 0},            {"Sist replikert", 43, 8, 14, 14, 0},
-        {"Start replikering", 43, 8, 14, 14, 0}, {"Repliker Mappe", 16, 128, 127, 30, 0},
+        {"Brukernavn", 16, 32, 31, 15, 1},
+        {"Gruppe", 16, 32, 31, 15, 0},
+        {"Full Navn", 16, 64, 63, 30, 0},
+        {"Passord", 16, 32, 31, 10, 0},
+        {"e-post", 16, 63, 64, 25, 0},
+        {"Domene", 16, 63, 64, 20, 0},
+        {"Bruker ID", 5, 4, 8, 8, 0},
+        {"Sist replikert", 43, 8, 14, 14, 0},
+        {"Start replikering", 43, 8, 14, 14, 0},
+        {"Repliker Mappe", 16, 128, 127, 30, 0},
     };
     for (int i = 0; i < 10; ++i) {
         const qint64 d = block + 16 + 64 * i;

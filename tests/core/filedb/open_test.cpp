@@ -3,8 +3,8 @@
 #include "filedbfixture.h"
 
 #include <QFileInfo>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace orvika::test::filedb;
@@ -30,7 +30,8 @@ TEST_F(FileDbTest, CreatingAFileLogsEachStep) {
     };
     EXPECT_EQ(log.mid(0, expected.size()), expected);
     EXPECT_EQ(log.mid(log.size() - 2),
-              QStringList({"RAVNAPI: closing file " + p, "RAVNAPI: FILENAME:" + p + " TASK:closing database"}));
+              QStringList({"RAVNAPI: closing file " + p,
+                           "RAVNAPI: FILENAME:" + p + " TASK:closing database"}));
     EXPECT_EQ(fnd::LogErrorCount(), errors);
 }
 
@@ -42,8 +43,9 @@ TEST_F(FileDbTest, VerboseLinesNeedTheVerboseFlag) {
     db.GoDown();
     db.Close();
     for (const QString& line : ravnLines()) {
-        EXPECT_FALSE(line.contains("Verbose") || line.contains("Datapointer") || line.contains("header") ||
-                     line.contains("no pointer") || line.contains("AutoCreate"))
+        EXPECT_FALSE(line.contains("Verbose") || line.contains("Datapointer") ||
+                     line.contains("header") || line.contains("no pointer") ||
+                     line.contains("AutoCreate"))
             << line.toStdString();
     }
     EXPECT_TRUE(ravnLines().contains("RAVNAPI: Database filename is set to " + m_path));
@@ -88,7 +90,8 @@ TEST_F(FileDbTest, BackupHoldsTheFileAsItWasBeforeOpening) {
     EXPECT_EQ(m_profile.readFile(backup), view().b);
     EXPECT_NE(view().b, before);
     const QStringList log = ravnLines();
-    for (const char* task : {"creating backupfile (reset)", "creating backupfile (rewrite)", "closing file"})
+    for (const char* task :
+         {"creating backupfile (reset)", "creating backupfile (rewrite)", "closing file"})
         EXPECT_TRUE(log.contains("RAVNAPI: FILENAME:" + m_path + " TASK:" + task)) << task;
     // A backup file itself is never backed up.
     fdb::tDataArk b;
@@ -117,7 +120,6 @@ TEST_F(FileDbTest, ReadOnlySettingRefusesEveryWrite) {
     EXPECT_TRUE(ravnLines().contains("RAVNAPI: Database is READONLY."));
     EXPECT_TRUE(ravnLines().contains("RAVNAPI: write request on a readonly database."));
 }
-
 
 TEST_F(FileDbTest, AccessDeniedFallsBackToReadOnly) {
     makeFile();
@@ -160,7 +162,8 @@ TEST_F(FileDbTest, ASecondOpenOfTheSameFileIsRefused) {
     EXPECT_FALSE(second.isOpen());
     EXPECT_EQ(second.lastError(), 32);
     EXPECT_EQ(fnd::LogErrorCount(), errors + 1);
-    EXPECT_TRUE(ravnLines().contains("RAVNAPI: ERROR opening file. System reported error: 32 Sharing violation"));
+    EXPECT_TRUE(ravnLines().contains(
+        "RAVNAPI: ERROR opening file. System reported error: 32 Sharing violation"));
     // What the refused one cannot do says why it is not open.
     try {
         second.AddNode(fdb::DirDown, QStringLiteral("Ny"));

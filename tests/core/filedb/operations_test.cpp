@@ -12,7 +12,8 @@ namespace {
 const QString kNoData = QStringLiteral("** Ingen data (denne linjen kan endres elles slettes) **");
 
 // Definitions built the way an export builds them, under "Definitions".
-qint32 MakeDefinitions(fdb::tDataArk& db, const QString& name, const std::vector<fdb::FieldDescriptor>& fields) {
+qint32 MakeDefinitions(fdb::tDataArk& db, const QString& name,
+                       const std::vector<fdb::FieldDescriptor>& fields) {
     db.CreateDefinitions(name);
     for (const auto& d : fields)
         EXPECT_EQ(db.AddField(d), 0);
@@ -63,7 +64,8 @@ TEST_F(FileDbTest, TheNewerOfTwoDefinitionsWithOneNameIsLoaded) {
     db.Close();
     const QStringList tree = view().outline();
     const qsizetype at = tree.indexOf("  Definitions");
-    EXPECT_EQ(tree.mid(at + 1, 4), QStringList({"    User", "    Firma", "    Firma", "    Database Bruker"}));
+    EXPECT_EQ(tree.mid(at + 1, 4),
+              QStringList({"    User", "    Firma", "    Firma", "    Database Bruker"}));
 }
 
 TEST_F(FileDbTest, PositionStackHolds254) {
@@ -145,16 +147,17 @@ TEST_F(FileDbTest, InsertionsKeepTheLinksOfBothNeighbours) {
     db.Close();
     const QStringList tree = view().outline();
     const qsizetype at = tree.indexOf("Data");
-    EXPECT_EQ(tree.mid(at), QStringList({"Data", "  Mellom", "    Venstre", "      " + kNoData, "  Etter Mellom",
-                                         "Etter Data"}));
+    EXPECT_EQ(tree.mid(at), QStringList({"Data", "  Mellom", "    Venstre", "      " + kNoData,
+                                         "  Etter Mellom", "Etter Data"}));
 }
 
 TEST_F(FileDbTest, ValuesAreStoredInTheirSlots) {
     fdb::tDataArk db;
     db.Open(m_path, m_options);
-    const qint32 defs = MakeDefinitions(db, "Kontakt", {Field("Navn", 16, 31, 30), Field("Antall", 3, 2, 6),
-                                                       Field("Aktiv", 32, 1), Field("Dato", 43, 8),
-                                                       Field("Nr", 5, 4, 8), Field("Merknad", 16, 11, 10)});
+    const qint32 defs =
+        MakeDefinitions(db, "Kontakt",
+                        {Field("Navn", 16, 31, 30), Field("Antall", 3, 2, 6), Field("Aktiv", 32, 1),
+                         Field("Dato", 43, 8), Field("Nr", 5, 4, 8), Field("Merknad", 16, 11, 10)});
     EXPECT_EQ(db.definitionsHeader().payloadSize, 31 + 2 + 1 + 8 + 4 + 11);
     ASSERT_GE(db.ScanForString(QStringLiteral("Data"), true), 0);
     db.GoRight();
@@ -190,7 +193,10 @@ TEST_F(FileDbTest, ValuesAreStoredInTheirSlots) {
     EXPECT_EQ(p.mid(34, 8), QByteArray(8, '\0'));
     EXPECT_EQ(p.mid(42, 4), QByteArray("\x1f\xd1\xff\xff", 4));
     // Cut to size - 1 characters, Windows-1252.
-    EXPECT_EQ(p.mid(46, 11), QByteArray("\x0a" "Bl\xe5" "b\xe6rsylt", 11));
+    EXPECT_EQ(p.mid(46, 11), QByteArray("\x0a"
+                                        "Bl\xe5"
+                                        "b\xe6rsylt",
+                                        11));
 }
 
 TEST_F(FileDbTest, DescribeRecordShowsTheVisibleValues) {
@@ -198,10 +204,11 @@ TEST_F(FileDbTest, DescribeRecordShowsTheVisibleValues) {
     db.Open(m_path, m_options);
     const QDate day(2011, 1, 30);
     const qint32 defs = MakeDefinitions(
-        db, "Alt", {Field("Navn", 16, 31), Field("Skjult", 16, 10, 0, 0, 1), Field("Antall", 3, 2),
-                    Field("Beløp", 8, 8, 10, 2), Field("Aktiv", 32, 1), Field("Passord", 28, 9),
-                    Field("Dato", 43, 8), Field("Pakket", 40, 4), Field("Dos", 31, 12), Field("Tom", 16, 5),
-                    Field("Ukjent", 12, 4), Field("Liten", 1, 1), Field("Ord", 4, 2)});
+        db, "Alt",
+        {Field("Navn", 16, 31), Field("Skjult", 16, 10, 0, 0, 1), Field("Antall", 3, 2),
+         Field("Beløp", 8, 8, 10, 2), Field("Aktiv", 32, 1), Field("Passord", 28, 9),
+         Field("Dato", 43, 8), Field("Pakket", 40, 4), Field("Dos", 31, 12), Field("Tom", 16, 5),
+         Field("Ukjent", 12, 4), Field("Liten", 1, 1), Field("Ord", 4, 2)});
     QByteArray payload(31 + 10 + 2 + 8 + 1 + 9 + 8 + 4 + 12 + 5 + 4 + 1 + 2, '\0');
     ASSERT_GE(db.ScanForString(QStringLiteral("Data"), true), 0);
     db.setDirection(fdb::DirRight);
@@ -237,7 +244,8 @@ TEST_F(FileDbTest, DescribeRecordShowsTheVisibleValues) {
     db.WriteValue(12);
     db.pointer().record.setI32(fdb::NodeRecord::kDefinitions, defs);
     db.Save();
-    EXPECT_EQ(db.DescribeRecord(), "Kari, -5,    1234.50, Nei, ********, 30.01.2011, 07.02.11, ølå, , , -3, 65535");
+    EXPECT_EQ(db.DescribeRecord(),
+              "Kari, -5,    1234.50, Nei, ********, 30.01.2011, 07.02.11, ølå, , , -3, 65535");
     EXPECT_EQ(db.Describe(), db.DescribeRecord());
     // With a name the record is described by it.
     db.SetName("Post 1");
@@ -312,10 +320,20 @@ TEST_F(FileDbTest, DescribeByKind) {
         const char* text;
     };
     const Case cases[] = {
-        {0, ""}, {1, "Farge"}, {16, "Farge"}, {129, "Farge"}, {257, "Farge"}, {4, "Farge"},
-        {32, "INDEX: Farge"}, {64, "Farge=blå"}, {2048, "Data fra et annet Brattoli-program"},
-        {4096, "Data fra ekstern leverandør"}, {4608, "Data fra ekstern leverandør"}, {4609, ""},
-        {3, ""}, {1024, ""},
+        {0, ""},
+        {1, "Farge"},
+        {16, "Farge"},
+        {129, "Farge"},
+        {257, "Farge"},
+        {4, "Farge"},
+        {32, "INDEX: Farge"},
+        {64, "Farge=blå"},
+        {2048, "Data fra et annet Brattoli-program"},
+        {4096, "Data fra ekstern leverandør"},
+        {4608, "Data fra ekstern leverandør"},
+        {4609, ""},
+        {3, ""},
+        {1024, ""},
     };
     db.GoTo(keyValue);
     for (const Case& c : cases) {

@@ -34,8 +34,8 @@ TEST(Log, LinesCarryTimestampAndLevelPrefixesAreCounted) {
         const char* message;
         int errors, warnings;
     } cases[] = {
-        {"FEIL: disk full", 1, 0},  {"ERROR: x", 1, 0},     {"FEIL NR.4100 x", 0, 0},
-        {"feil: lower case", 0, 0}, {" FEIL: space", 0, 0}, {"ADVARSEL: y", 0, 1},
+        {"FEIL: disk full", 1, 0},  {"ERROR: x", 1, 0},        {"FEIL NR.4100 x", 0, 0},
+        {"feil: lower case", 0, 0}, {" FEIL: space", 0, 0},    {"ADVARSEL: y", 0, 1},
         {"WARNING: z", 0, 1},       {"DB: Åpner Lever", 0, 0},
     };
     for (const Case& c : cases) {
@@ -48,7 +48,8 @@ TEST(Log, LinesCarryTimestampAndLevelPrefixesAreCounted) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const QStringList lines = decode(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    const QRegularExpression stamp(
+        QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "));
     ASSERT_GE(lines.size(), 8);
     for (const QString& l : lines)
         EXPECT_TRUE(stamp.match(l).hasMatch()) << l.toStdString();
@@ -92,8 +93,8 @@ TEST(Log, AnUnwritableLogShowsTheCreateBoxEachTime) {
     EXPECT_NE(WriteLog(QStringLiteral("a")), 0);
     EXPECT_NE(WriteLog(QStringLiteral("b")), 0);
     ASSERT_EQ(ui.shown.size(), 2);
-    EXPECT_EQ(ui.shown[0], QStringLiteral("FEIL|Feil under oppretting av ny fil: ") + LogFilePath() +
-                               QStringLiteral("  (2)"));
+    EXPECT_EQ(ui.shown[0], QStringLiteral("FEIL|Feil under oppretting av ny fil: ") +
+                               LogFilePath() + QStringLiteral("  (2)"));
 }
 
 TEST(TextFile, FailuresShowTheirFixedBoxesAndSetTheLastResult) {
@@ -103,9 +104,11 @@ TEST(TextFile, FailuresShowTheirFixedBoxesAndSetTheLastResult) {
     const QString missing = p.maker() + QStringLiteral("nope.txt");
     EXPECT_EQ(OpenForRead(h, missing), 2);
     EXPECT_EQ(LastIoResult(), 2);
-    EXPECT_EQ(ui.shown.last(), QStringLiteral("FEIL|Feil under åpning av ") + missing + QStringLiteral("  (2)"));
+    EXPECT_EQ(ui.shown.last(),
+              QStringLiteral("FEIL|Feil under åpning av ") + missing + QStringLiteral("  (2)"));
     EXPECT_NE(CreateNew(h, p.maker() + QStringLiteral("no/dir/x.txt")), 0);
-    EXPECT_TRUE(ui.shown.last().startsWith(QStringLiteral("FEIL|Feil under oppretting av ny fil: ")));
+    EXPECT_TRUE(
+        ui.shown.last().startsWith(QStringLiteral("FEIL|Feil under oppretting av ny fil: ")));
     EXPECT_NE(CloseFile(h), 0);
     EXPECT_EQ(ui.shown.last(), QStringLiteral("FEIL|Feil under lukking av fil"));
     QString line;

@@ -7,24 +7,32 @@
 using namespace orvika::core::foundation;
 
 TEST(TextUtil, ChangeExtension) {
-    struct { const char *name, *ext, *want; } cases[] = {
-        {"firma.exe", "log", "firma.log"}, {"a.b.exe", "TXT", "a.TXT"},
-        {"rapport", "tmp", "rapport.tmp"}, {"x.0123456789abc", "z", "x.abcz"},
+    struct {
+        const char *name, *ext, *want;
+    } cases[] = {
+        {"firma.exe", "log", "firma.log"},
+        {"a.b.exe", "TXT", "a.TXT"},
+        {"rapport", "tmp", "rapport.tmp"},
+        {"x.0123456789abc", "z", "x.abcz"},
         // Dots in folder names are not the extension.
         {"/home/kari/.local/share/Brattoli/etc/BRATTOLI.INI", "tmp",
          "/home/kari/.local/share/Brattoli/etc/BRATTOLI.tmp"},
-        {"C:\\v1.2\\firma.exe", "old", "C:\\v1.2\\firma.old"}, {"/opt/v1.2/rapport", "tmp", "/opt/v1.2/rapport.tmp"},
+        {"C:\\v1.2\\firma.exe", "old", "C:\\v1.2\\firma.old"},
+        {"/opt/v1.2/rapport", "tmp", "/opt/v1.2/rapport.tmp"},
     };
     for (auto& c : cases)
         EXPECT_EQ(ChangeExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.ext)),
-                  QString::fromUtf8(c.want)) << c.name;
+                  QString::fromUtf8(c.want))
+            << c.name;
 }
 
 TEST(TextUtil, NormaliseTime) {
-    struct { const char *in, *want; } cases[] = {
-        {"8.30", "08:30"}, {"8", "08:00"},     {"14", "14:00"}, {"14:30", "14:30"},
-        {"830", "08:30"},  {"1430", "14:30"},  {"8:30", "8:30"}, {"0", "0"},
-        {"2599", "25:99"}, {"kl 7", "07:00"},  {"030", "030"},  {"", ""},
+    struct {
+        const char *in, *want;
+    } cases[] = {
+        {"8.30", "08:30"}, {"8", "08:00"},    {"14", "14:00"},  {"14:30", "14:30"},
+        {"830", "08:30"},  {"1430", "14:30"}, {"8:30", "8:30"}, {"0", "0"},
+        {"2599", "25:99"}, {"kl 7", "07:00"}, {"030", "030"},   {"", ""},
     };
     for (auto& c : cases)
         EXPECT_EQ(NormaliseTime(QString::fromUtf8(c.in)), QString::fromUtf8(c.want)) << c.in;
@@ -58,7 +66,8 @@ TEST(TextUtil, PaddingTrimmingPhone) {
     EXPECT_EQ(PhoneText(QStringLiteral("123456789")), QStringLiteral("123456789"));
     EXPECT_EQ(FaxAddress(QStringLiteral("22 33 44 55")),
               QStringLiteral("fax+22334455@") + QLatin1String(kFaxGatewayDomain));
-    EXPECT_EQ(DecodeQuotedLetters(QStringLiteral("Bl=E5b=E6r =D8st")), QStringLiteral("Blåbær Øst"));
+    EXPECT_EQ(DecodeQuotedLetters(QStringLiteral("Bl=E5b=E6r =D8st")),
+              QStringLiteral("Blåbær Øst"));
 }
 
 TEST(TextUtil, ScrambleRoundTripsForEveryLengthUpTo253) {
@@ -75,7 +84,8 @@ TEST(TextUtil, DatesAndYearTexts) {
     EXPECT_FALSE(LeapYear(1900));
     EXPECT_TRUE(LeapYear(2024));
     EXPECT_FALSE(LeapYear(2026));
-    EXPECT_EQ(DateToCompact(QDateTime(QDate(2026, 3, 9), QTime(12, 0))), QStringLiteral("20260309"));
+    EXPECT_EQ(DateToCompact(QDateTime(QDate(2026, 3, 9), QTime(12, 0))),
+              QStringLiteral("20260309"));
     EXPECT_EQ(PackedDateText(0x1A000309), QStringLiteral("09.03.26"));
     EXPECT_EQ(PackedDateText(0), DateText(QDate::currentDate()));
     EXPECT_EQ(DateAfterDays(1), QDate::currentDate().addDays(1));
@@ -91,7 +101,8 @@ TEST(Codec, NorwegianLettersAcrossCodePages) {
     EXPECT_EQ(oem, QByteArray("\x91\x9B\x86\x92\x9D\x8F\xF8"));
     EXPECT_EQ(OemToAnsi(oem), ansi);
     EXPECT_EQ(decode(oem, CodePage::Ibm865), QStringLiteral("æøåÆØÅ°"));
-    EXPECT_EQ(MacToAnsi(QByteArray("\x81\x8C\xAE\xAF\xBE\xBF")), QByteArray("\xC5\xE5\xC6\xD8\xE6\xF8"));
+    EXPECT_EQ(MacToAnsi(QByteArray("\x81\x8C\xAE\xAF\xBE\xBF")),
+              QByteArray("\xC5\xE5\xC6\xD8\xE6\xF8"));
     EXPECT_EQ(decode(QByteArray("\x8C"), CodePage::MacRoman), QStringLiteral("å"));
     // The bytes Windows-1252 leaves undefined survive a round trip.
     const QByteArray odd("\x81\x8D\x8F\x90\x9D\x80", 6);

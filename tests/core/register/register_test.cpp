@@ -30,18 +30,31 @@ class SelectionTest : public RegisterTest {
 protected:
     void SetUp() override {
         RegisterTest::SetUp();
-        addCompany({{"Navn", "Alfa"}, {"Kreditt", false}, {"Kunde", true}, {"Leverandor", true}, {"Bransje", "Bygg"}});
-        addCompany({{"Navn", "Beta"}, {"Kunde", true}, {"Kreditt", true}, {"Bransje", "O'Neil"}, {"Saldo", -5.0}});
-        addCompany({{"Navn", "Gamma"}, {"Kreditt", false}, {"Leverandor", true}, {"Utstyr", true}, {"Bransje", "Bygg"}});
+        addCompany({{"Navn", "Alfa"},
+                    {"Kreditt", false},
+                    {"Kunde", true},
+                    {"Leverandor", true},
+                    {"Bransje", "Bygg"}});
+        addCompany({{"Navn", "Beta"},
+                    {"Kunde", true},
+                    {"Kreditt", true},
+                    {"Bransje", "O'Neil"},
+                    {"Saldo", -5.0}});
+        addCompany({{"Navn", "Gamma"},
+                    {"Kreditt", false},
+                    {"Leverandor", true},
+                    {"Utstyr", true},
+                    {"Bransje", "Bygg"}});
         addCompany({{"Navn", "Delta"}, {"Kreditt", false}, {"Bransje", ""}, {"Saldo", 10.0}});
         addCompany({{"Navn", "Epsilon"}, {"Bransje", "O'Neil og sønn"}});
     }
 };
 
 TEST_F(SelectionTest, BoxTextsFollowTheKindWords) {
-    EXPECT_EQ(cr::SelectionTexts("Kunde", "Leverandør", "Utstyr", "Bransje"),
-              (QStringList{"Alle", "Kunde", "Leverandør", "Utstyr", "Kunde og Leverandør", "Bransje",
-                           "Kredittbegrensning", "IKKE Kredittbegrensning", "Saldo < 0", "Saldo >= 0"}));
+    EXPECT_EQ(
+        cr::SelectionTexts("Kunde", "Leverandør", "Utstyr", "Bransje"),
+        (QStringList{"Alle", "Kunde", "Leverandør", "Utstyr", "Kunde og Leverandør", "Bransje",
+                     "Kredittbegrensning", "IKKE Kredittbegrensning", "Saldo < 0", "Saldo >= 0"}));
 }
 
 TEST_F(SelectionTest, EachItemListsItsCompaniesInNameOrder) {
@@ -104,8 +117,8 @@ TEST_F(SearchTest, FindsByAnySearchedValue) {
         const char* found;
     };
     const Case cases[] = {
-        {"12001", "Alfa Bygg"},   {"HANSEN", "Alfa Bygg"}, {"700123", "Beta Rør"},
-        {"ELEKT", "Gamma Bygg"},  {"RØR", "Beta Rør"},     {"20002", "Omega"},
+        {"12001", "Alfa Bygg"},  {"HANSEN", "Alfa Bygg"}, {"700123", "Beta Rør"},
+        {"ELEKT", "Gamma Bygg"}, {"RØR", "Beta Rør"},     {"20002", "Omega"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -175,7 +188,7 @@ TEST_F(RegisterTest, NextSupplierNumberConsidersSuppliersOnly) {
 
 TEST(CompanyValues, FaxFromTelephone) {
     EXPECT_EQ(cr::FaxFromTelephone("70012345", ""), std::optional<QString>("7001"));
-    EXPECT_EQ(cr::FaxFromTelephone("7001234", ""), std::nullopt);   // not more than 7
+    EXPECT_EQ(cr::FaxFromTelephone("7001234", ""), std::nullopt); // not more than 7
     EXPECT_EQ(cr::FaxFromTelephone("70012345", "70012399"), std::nullopt);
 }
 
@@ -185,8 +198,9 @@ TEST(CompanyValues, TownFromPostalCode) {
         const char* town;
         bool number;
     };
-    const Case cases[] = {{"6065", "ULSTEINVIK", true}, {"0150", "", true},   {"6099", "FOSNAVÅG", true},
-                          {"6771", "NORDFJORDEID", true}, {"5024", "BERGEN", true}, {"60A5", "", false}};
+    const Case cases[] = {{"6065", "ULSTEINVIK", true}, {"0150", "", true},
+                          {"6099", "FOSNAVÅG", true},   {"6771", "NORDFJORDEID", true},
+                          {"5024", "BERGEN", true},     {"60A5", "", false}};
     for (const Case& c : cases) {
         bool ok = false;
         EXPECT_EQ(cr::TownForPostalCode(c.code, &ok), QString::fromUtf8(c.town)) << c.code;
@@ -195,9 +209,15 @@ TEST(CompanyValues, TownFromPostalCode) {
 }
 
 TEST_F(RegisterTest, CopyAddressLeavesOutEmptyLines) {
-    addCompany({{"Navn", "Nord AS"}, {"Gateadresse", "Kaia 1"}, {"Postnr", "6065"}, {"Poststed", "ULSTEINVIK"},
+    addCompany({{"Navn", "Nord AS"},
+                {"Gateadresse", "Kaia 1"},
+                {"Postnr", "6065"},
+                {"Poststed", "ULSTEINVIK"},
                 {"Kontakt", "Kari"}});
-    addCompany({{"Navn", "Sør AS"}, {"Postadresse", "Boks 5"}, {"Postnr", "5024"}, {"Poststed", "BERGEN"}});
+    addCompany({{"Navn", "Sør AS"},
+                {"Postadresse", "Boks 5"},
+                {"Postnr", "5024"},
+                {"Poststed", "BERGEN"}});
     gotoCompany("Nord AS");
     EXPECT_EQ(cr::AddressText(firma()), "Nord AS\nKaia 1\n6065 ULSTEINVIK\nAtt: Kari");
     gotoCompany("Sør AS");
@@ -252,7 +272,8 @@ TEST_F(RegisterTest, BalanceListUpdatesOnlyTheListedCompanies) {
     addPosting(20001, 0, 70);
     ASSERT_TRUE(cr::ApplySelection(firma(), cr::kKunder));
     cr::UpdateBalanceList(firma(), poster());
-    EXPECT_EQ(m_ui.progressTexts, (QStringList{"Oppdaterer saldoliste .....|", "Kunde A", "Kunde B"}));
+    EXPECT_EQ(m_ui.progressTexts,
+              (QStringList{"Oppdaterer saldoliste .....|", "Kunde A", "Kunde B"}));
     EXPECT_EQ(m_ui.progressPos, 100);
     EXPECT_FALSE(m_ui.progressVisible);
     ASSERT_TRUE(cr::ApplySelection(firma(), cr::kAlle));
@@ -299,7 +320,8 @@ TEST_F(RegisterTest, MailToAll) {
 }
 
 TEST_F(RegisterTest, MailToAllNeverPassesTheLimit) {
-    const QString address = QString(90, QLatin1Char('x')) + QStringLiteral("@e.no"); // 95 characters
+    const QString address =
+        QString(90, QLatin1Char('x')) + QStringLiteral("@e.no"); // 95 characters
     for (int i = 0; i < 50; ++i)
         addCompany({{"Navn", QString::number(1000 + i)}, {"E_Mail", address}});
     bool complete = true;
@@ -356,11 +378,16 @@ TEST_F(RegisterTest, CompaniesWhoseNamesMakeTheSameFolderGetTheirOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         const qint64 firstNr = nr++, secondNr = nr++;
-        addCompany({{"Nr", double(firstNr)}, {"Navn", QString::fromUtf8(c.first)}, {"Leverandor", c.supplier}});
-        addCompany({{"Nr", double(secondNr)}, {"Navn", QString::fromUtf8(c.second)}, {"Leverandor", c.supplier}});
+        addCompany({{"Nr", double(firstNr)},
+                    {"Navn", QString::fromUtf8(c.first)},
+                    {"Leverandor", c.supplier}});
+        addCompany({{"Nr", double(secondNr)},
+                    {"Navn", QString::fromUtf8(c.second)},
+                    {"Leverandor", c.supplier}});
         const QString base = ce::brattolipath(c.supplier ? "data\\leverandorer" : "data\\kunder");
         const QString expected[] = {base + QString::fromUtf8(c.folder),
-                                    base + QString::fromUtf8(c.folder) + " " + QString::number(secondNr)};
+                                    base + QString::fromUtf8(c.folder) + " " +
+                                        QString::number(secondNr)};
         const char* names[] = {c.first, c.second};
         for (int i = 0; i < 2; ++i) {
             gotoCompany(QString::fromUtf8(names[i]));
@@ -390,7 +417,8 @@ TEST_F(RegisterTest, AFolderPathLongerThanTheFieldIsRefusedNotCut) {
     EXPECT_EQ(current("FirmaBane"), QString());
     EXPECT_EQ(firma().state(), orvika::core::storage::Table::State::Browse);
     ASSERT_FALSE(m_ui.shown.isEmpty());
-    EXPECT_TRUE(m_ui.shown.last().startsWith("FEIL|Kan ikke opprette mappen " + base + tooLong)) << m_ui.shown.last().toStdString();
+    EXPECT_TRUE(m_ui.shown.last().startsWith("FEIL|Kan ikke opprette mappen " + base + tooLong))
+        << m_ui.shown.last().toStdString();
     EXPECT_TRUE(QDir(base).isEmpty());
     EXPECT_TRUE(m_ui.openedUrls.isEmpty());
 
@@ -430,7 +458,8 @@ TEST(SafeOpen, OnlyWebAndFileAddressesAreOpened) {
         {"http://", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cr::OpenableUrl(c.text).toString(QUrl::FullyEncoded), QString::fromLatin1(c.url)) << c.text;
+        EXPECT_EQ(cr::OpenableUrl(c.text).toString(QUrl::FullyEncoded), QString::fromLatin1(c.url))
+            << c.text;
 }
 
 TEST(SafeOpen, RefusalIsToldAndNothingIsHandedOver) {
@@ -451,11 +480,17 @@ TEST(SafeOpen, FolderNamesStayOneFolder) {
         const char* name;
         const char* folder;
     };
-    const Case cases[] = {{"Nord AS", "Nord AS"}, {"..", "__"},        {"a/b\\c", "a_b_c"},
-                          {"../x", "___x"},       {" ", "_"},          {".", "_"},
-                          {"Tab\there", "Tab_here"}, {"Ærlig & Co.", "Ærlig & Co."}};
+    const Case cases[] = {{"Nord AS", "Nord AS"},
+                          {"..", "__"},
+                          {"a/b\\c", "a_b_c"},
+                          {"../x", "___x"},
+                          {" ", "_"},
+                          {".", "_"},
+                          {"Tab\there", "Tab_here"},
+                          {"Ærlig & Co.", "Ærlig & Co."}};
     for (const Case& c : cases)
-        EXPECT_EQ(cr::SafeFolderName(QString::fromUtf8(c.name)), QString::fromUtf8(c.folder)) << c.name;
+        EXPECT_EQ(cr::SafeFolderName(QString::fromUtf8(c.name)), QString::fromUtf8(c.folder))
+            << c.name;
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include <ostream>
 
 // Readable failures: texts instead of bytes.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace orvika::test {
 
@@ -28,7 +30,8 @@ public:
         m_db = core::storage::Database::openEmbedded(folder + QStringLiteral("/etc"));
         m_db->addAlias(alias, folder + QStringLiteral("/firmadata"));
         for (const char* c : {"FirmaTable", "KontaktTable", "PosteringTable"}) {
-            const core::storage::TableDef* def = core::database::CatalogueTable(QString::fromLatin1(c));
+            const core::storage::TableDef* def =
+                core::database::CatalogueTable(QString::fromLatin1(c));
             m_db->createTable(alias, *def);
             auto t = std::make_unique<core::storage::Table>(*m_db, *def);
             t->setDatabaseName(alias);
@@ -36,7 +39,8 @@ public:
             m_owned.push_back(std::move(t));
         }
         table(QStringLiteral("KontaktTable"))
-            ->setMaster(table(QStringLiteral("FirmaTable")), QStringLiteral("Nr"), QStringLiteral("Nr"));
+            ->setMaster(table(QStringLiteral("FirmaTable")), QStringLiteral("Nr"),
+                        QStringLiteral("Nr"));
     }
     ~RegisterDataModule() override { closeAll(); }
 
@@ -86,14 +90,20 @@ protected:
     }
     void addCompany(const QVariantMap& values) { add(firma(), values); }
     void addPosting(double nr, double type, double sum) {
-        add(poster(), {{"NR", nr}, {"POSTTYPE", type}, {"POSTSUM", sum}, {"KONTOINN", 1920.0},
-                       {"FAKTURANR", 77.0}, {"NAVN", QStringLiteral("Firma")}});
+        add(poster(), {{"NR", nr},
+                       {"POSTTYPE", type},
+                       {"POSTSUM", sum},
+                       {"KONTOINN", 1920.0},
+                       {"FAKTURANR", 77.0},
+                       {"NAVN", QStringLiteral("Firma")}});
     }
     // Moves the company table to the company with this name.
     void gotoCompany(const QString& name) {
         ASSERT_TRUE(firma().findKey(name)) << name.toStdString();
     }
-    QString current(const char* field) { return firma().field(QString::fromLatin1(field)).asString(); }
+    QString current(const char* field) {
+        return firma().field(QString::fromLatin1(field)).asString();
+    }
 
     core::storage::Table& firma() { return m_dm->firma(); }
     core::storage::Table& kontakt() { return m_dm->kontakt(); }

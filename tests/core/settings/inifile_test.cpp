@@ -12,7 +12,8 @@ using orvika::core::settings::IniFile;
 
 TEST(IniFile, CaseInsensitiveAndValueIsTheRestAfterTheFirstEquals) {
     IniFile ini;
-    ini.loadFromBytes("[Standard]\r\nHovedServer=smb1\r\nUrl=a=b=c\r\n[folders]\r\nx_folder=/p/\r\n");
+    ini.loadFromBytes(
+        "[Standard]\r\nHovedServer=smb1\r\nUrl=a=b=c\r\n[folders]\r\nx_folder=/p/\r\n");
     EXPECT_EQ(ini.value("STANDARD", "Hovedserver").value(), "smb1");
     EXPECT_EQ(ini.value("standard", "URL").value(), "a=b=c");
     EXPECT_EQ(ini.value("FOLDERS", "X_FOLDER").value(), "/p/");
@@ -34,19 +35,18 @@ TEST(IniFile, BadInputIsKeptWholeThroughARewrite) {
     in += "Odd=\x81\x8D\x90\xFF\r\n";
     in += "=value without key\r\n";
     in += "[]\r\n";
-    in += "Last=1";                    // no final line end
+    in += "Last=1"; // no final line end
     IniFile ini;
     ini.loadFromBytes(in);
     EXPECT_EQ(ini.value("S", "Key").value().size(), big.size());
     EXPECT_EQ(ini.value("S", "Odd").value().size(), 4);
     ini.setValue("S", "Ny", "verdi");
     const QByteArray out = ini.toBytes();
-    for (const QByteArray& piece : {QByteArray("garbage before any section\r\n"),
-                                    QByteArray("no equals here\r\n"), QByteArray("; a comment\r\n"),
-                                    QByteArray("broken line without equals\r\n"),
-                                    QByteArray("Odd=\x81\x8D\x90\xFF\r\n"),
-                                    QByteArray("=value without key\r\n"), QByteArray("Last=1\r\n"),
-                                    "Key=" + big + "\r\n", QByteArray("Ny=verdi\r\n")})
+    for (const QByteArray& piece :
+         {QByteArray("garbage before any section\r\n"), QByteArray("no equals here\r\n"),
+          QByteArray("; a comment\r\n"), QByteArray("broken line without equals\r\n"),
+          QByteArray("Odd=\x81\x8D\x90\xFF\r\n"), QByteArray("=value without key\r\n"),
+          QByteArray("Last=1\r\n"), "Key=" + big + "\r\n", QByteArray("Ny=verdi\r\n")})
         EXPECT_TRUE(out.contains(piece)) << piece.left(40).toStdString();
 }
 

@@ -1,5 +1,5 @@
-#include "foundation/codec.h"
 #include "environment/environment.h"
+#include "foundation/codec.h"
 #include "foundation/log.h"
 #include "foundation/textutil.h"
 #include "settings/keyring.h"
@@ -49,7 +49,8 @@ TEST(SettingsStore, ValueEncodings) {
     EXPECT_FALSE(ReadBool("H"));
     EXPECT_FALSE(ReadBool("F"));
     EXPECT_EQ(DefaultAlias(), "Lager");
-    EXPECT_EQ(LastAccountIn(), 0); // first 12 characters overflow nothing: "300000000000" is too big
+    EXPECT_EQ(LastAccountIn(),
+              0); // first 12 characters overflow nothing: "300000000000" is too big
     SetLastAccountIn(0);
     EXPECT_EQ(ReadString("Konto_Sistekontoinn"), "30000000000001");
     SetLastAccountIn(1920);
@@ -90,7 +91,9 @@ TEST(SettingsStore, WritesReachTheDiskOnlyAtAFlushAndInWindows1252) {
 }
 
 namespace {
-bool keyringExpected() { return qEnvironmentVariable("ORVIKA_TEST_KEYRING") == "1"; }
+bool keyringExpected() {
+    return qEnvironmentVariable("ORVIKA_TEST_KEYRING") == "1";
+}
 } // namespace
 
 TEST(Secrets, OldClearAndScrambledValuesAreReadAndMovedToTheKeyring) {
@@ -150,10 +153,12 @@ ino_t inodeOf(const QString& path) {
 }
 QStringList temporariesBeside(const QString& file) {
     const QFileInfo fi(file);
-    return QDir(fi.absolutePath()).entryList({fi.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::System);
+    return QDir(fi.absolutePath())
+        .entryList({fi.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::System);
 }
 void setAge(const QString& path, int seconds) {
-    const struct timeval past[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+    const struct timeval past[2] = {{std::time(nullptr) - seconds, 0},
+                                    {std::time(nullptr) - seconds, 0}};
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), past), 0);
 }
 } // namespace
@@ -183,7 +188,8 @@ TEST(SettingsStore, AFileThatCannotBeReadRunsOnDefaultsAndIsNeverWritten) {
         p.start();
         EXPECT_EQ(DefaultAlias(), "Vindral");
         ASSERT_EQ(ui.shown.size(), 1);
-        EXPECT_TRUE(ui.shown[0].startsWith("FEIL|Kan ikke lese innstillingsfilen " + ini)) << ui.shown[0].toStdString();
+        EXPECT_TRUE(ui.shown[0].startsWith("FEIL|Kan ikke lese innstillingsfilen " + ini))
+            << ui.shown[0].toStdString();
         WriteString("Net_Alias", "Endret");
         FlushSettings();
         ce::CloseUserSettings(); // reopens the main file: no second box
@@ -238,12 +244,9 @@ TEST(SettingsStore, StaleTemporariesGoAtStartUpUnlessARunningCopyHoldsThem) {
         bool locked; // held by a save in progress
         bool stays;
     } cases[] = {
-        {"BRATTOLI.INI.aB3dE9", 7200, false, false},
-        {"BRATTOLI.INI.Zz0000", 7200, true, true},
-        {"BRATTOLI.INI.fresh1", 0, false, true},
-        {"BRATTOLI.INI.bak", 7200, false, true},
-        {"BRATTOLI.INI.abc12", 7200, false, true},
-        {"KARI.INI.aB3dE9", 7200, false, true},
+        {"BRATTOLI.INI.aB3dE9", 7200, false, false}, {"BRATTOLI.INI.Zz0000", 7200, true, true},
+        {"BRATTOLI.INI.fresh1", 0, false, true},     {"BRATTOLI.INI.bak", 7200, false, true},
+        {"BRATTOLI.INI.abc12", 7200, false, true},   {"KARI.INI.aB3dE9", 7200, false, true},
     };
     std::vector<int> locks;
     for (const Case& c : cases) {

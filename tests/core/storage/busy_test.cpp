@@ -17,8 +17,8 @@ namespace {
 // Another process holding the write lock until told to let go.
 class Holder {
 public:
-    explicit Holder(const std::function<std::unique_ptr<Database>()>& connect, const QString& alias)
-    {
+    explicit Holder(const std::function<std::unique_ptr<Database>()>& connect,
+                    const QString& alias) {
         if (pipe(m_toParent) != 0 || pipe(m_toChild) != 0)
             return;
         m_pid = fork();
@@ -41,8 +41,7 @@ public:
         char c = 0;
         m_ready = read(m_toParent[0], &c, 1) == 1;
     }
-    ~Holder()
-    {
+    ~Holder() {
         release();
         for (int fd : {m_toParent[0], m_toParent[1], m_toChild[0], m_toChild[1]})
             close(fd);
@@ -50,8 +49,7 @@ public:
     bool ready() const { return m_ready; }
     pid_t pid() const { return m_pid; }
     // Lets go and waits for the process to end; true when it ended well.
-    bool release()
-    {
+    bool release() {
         if (m_pid <= 0)
             return false;
         char c = 'q';
@@ -73,10 +71,9 @@ struct Observer : WaitObserver {
     QStringList started;
     int polls = 0;
     int ended = 0;
-    int cancelAfterPolls = -1;              // -1: never
+    int cancelAfterPolls = -1; // -1: never
     std::function<void()> onStarted;
-    void waitStarted(const QString& text) override
-    {
+    void waitStarted(const QString& text) override {
         started << text;
         if (onStarted)
             onStarted();
@@ -87,15 +84,13 @@ struct Observer : WaitObserver {
 
 struct Restore {
     WaitLimits limits = waitLimits();
-    ~Restore()
-    {
+    ~Restore() {
         setWaitObserver(nullptr);
         setWaitLimits(limits);
     }
 };
 
-QString postError(Table& t, const QString& name)
-{
+QString postError(Table& t, const QString& name) {
     try {
         t.append();
         t.field(QStringLiteral("Navn")).setAsString(name);
@@ -109,8 +104,7 @@ QString postError(Table& t, const QString& name)
 
 } // namespace
 
-TEST_P(StorageTest, WriteBlockedByAnotherProcessWaitsThenNamesIt)
-{
+TEST_P(StorageTest, WriteBlockedByAnotherProcessWaitsThenNamesIt) {
     Restore restore;
     setWaitLimits({200, 1500});
     auto t = makeTable(leverDef());
@@ -118,13 +112,14 @@ TEST_P(StorageTest, WriteBlockedByAnotherProcessWaitsThenNamesIt)
     const QString pidText = QStringLiteral("pid ");
     struct Case {
         const char* what;
-        int cancelAfterPolls;   // -1: the user never cancels
+        int cancelAfterPolls; // -1: the user never cancels
         bool observer;
-        const char* expected;   // start of the message
+        const char* expected; // start of the message
     } cases[] = {
         {"the user cancels the wait", 3, true, "Ventingen er avbrutt. Databasen er i bruk av "},
         {"the bounded wait runs out", -1, true, "Databasen er i bruk av "},
-        {"no window (the command line): the bounded wait only", -1, false, "Databasen er i bruk av "},
+        {"no window (the command line): the bounded wait only", -1, false,
+         "Databasen er i bruk av "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +133,8 @@ TEST_P(StorageTest, WriteBlockedByAnotherProcessWaitsThenNamesIt)
         EXPECT_TRUE(msg.contains(pidText + QString::number(holder.pid()))) << msg.toStdString();
         if (c.observer) {
             ASSERT_EQ(o.started.size(), 1);
-            EXPECT_TRUE(o.started[0].contains(pidText + QString::number(holder.pid()))) << o.started[0].toStdString();
+            EXPECT_TRUE(o.started[0].contains(pidText + QString::number(holder.pid())))
+                << o.started[0].toStdString();
             EXPECT_EQ(o.ended, 1);
         }
         EXPECT_TRUE(holder.release());

@@ -11,12 +11,13 @@ using namespace orvika::core::storage;
 
 namespace {
 
-TableDef def()
-{
+TableDef def() {
     TableDef d;
     d.tableName = QStringLiteral("Lever");
-    for (auto [n, t] : {std::pair{"Navn", FieldType::String}, {"Kunde", FieldType::Boolean},
-                        {"REG_NR", FieldType::Integer}, {"DATO", FieldType::DateTime}}) {
+    for (auto [n, t] : {std::pair{"Navn", FieldType::String},
+                        {"Kunde", FieldType::Boolean},
+                        {"REG_NR", FieldType::Integer},
+                        {"DATO", FieldType::DateTime}}) {
         FieldDef f;
         f.name = QString::fromLatin1(n);
         f.type = t;
@@ -25,13 +26,15 @@ TableDef def()
     return d;
 }
 
-QString ph(int i) { return QStringLiteral("$%1").arg(i); }
+QString ph(int i) {
+    return QStringLiteral("$%1").arg(i);
+}
 
 } // namespace
 
-TEST(FilterGrammar, ReadsComparisonsJoinedByAnd)
-{
-    const auto e = parseFilter(QStringLiteral("REG_NR=12001 and kunde=false AND Navn>='Ål og ''x'''"));
+TEST(FilterGrammar, ReadsComparisonsJoinedByAnd) {
+    const auto e =
+        parseFilter(QStringLiteral("REG_NR=12001 and kunde=false AND Navn>='Ål og ''x'''"));
     ASSERT_EQ(e.terms.size(), 3u);
     EXPECT_EQ(e.terms[0].field, QStringLiteral("REG_NR"));
     EXPECT_EQ(e.terms[0].kind, FilterComparison::Kind::Number);
@@ -43,10 +46,10 @@ TEST(FilterGrammar, ReadsComparisonsJoinedByAnd)
     EXPECT_EQ(e.terms[2].literal, QStringLiteral("Ål og ''x''"));
 }
 
-TEST(FilterGrammar, SqlCarriesPlaceholdersAndBoundValuesOnly)
-{
-    const auto c = compileFilter(parseFilter(QStringLiteral("navn='x'' OR 1=1 --' AND DATO<'01.02.2026' AND Kunde=TRUE")),
-                                 def(), ph, 3);
+TEST(FilterGrammar, SqlCarriesPlaceholdersAndBoundValuesOnly) {
+    const auto c = compileFilter(
+        parseFilter(QStringLiteral("navn='x'' OR 1=1 --' AND DATO<'01.02.2026' AND Kunde=TRUE")),
+        def(), ph, 3);
     EXPECT_EQ(c.sql, QStringLiteral("\"Navn\" = $3 AND \"DATO\" < $4 AND \"Kunde\" = $5"));
     ASSERT_EQ(c.params.size(), 3u);
     EXPECT_EQ(c.params[0].value.toString(), QStringLiteral("x'' OR 1=1 --"));
@@ -54,11 +57,10 @@ TEST(FilterGrammar, SqlCarriesPlaceholdersAndBoundValuesOnly)
     EXPECT_EQ(c.params[2].value.toBool(), true);
 }
 
-TEST(FilterGrammar, RefusesWhatItCannotTake)
-{
-    for (const char* text : {"Navn", "Navn=", "=1", "Navn='a' OR Kunde=TRUE", "Navn = 'a' AND", "Kunde=TRUE,",
-                             "Navn=\"a\"", "DATO='1.2.2026'", "DATO='29.02.2025'", "REG_NR=1e5", "Ukjent=1",
-                             "Kunde=yes"}) {
+TEST(FilterGrammar, RefusesWhatItCannotTake) {
+    for (const char* text : {"Navn", "Navn=", "=1", "Navn='a' OR Kunde=TRUE", "Navn = 'a' AND",
+                             "Kunde=TRUE,", "Navn=\"a\"", "DATO='1.2.2026'", "DATO='29.02.2025'",
+                             "REG_NR=1e5", "Ukjent=1", "Kunde=yes"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(compileFilter(parseFilter(QString::fromLatin1(text)), def(), ph), Error);
     }

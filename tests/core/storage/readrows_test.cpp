@@ -23,22 +23,20 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Seen& s)
-{
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << s.rowid << ':' << s.navn.toStdString() << ':' << s.kode.toStdString();
 }
 
-std::vector<Seen> walk(Table& t)
-{
+std::vector<Seen> walk(Table& t) {
     std::vector<Seen> out;
     const int kode = t.hasField(Kode) ? t.field(Kode).index() : -1;
     for (t.first(); !t.eof(); t.next())
-        out.push_back({t.bookmark().rowid, t.field(0).asString(), kode >= 0 ? t.rawValue(kode).toString() : QString()});
+        out.push_back({t.bookmark().rowid, t.field(0).asString(),
+                       kode >= 0 ? t.rawValue(kode).toString() : QString()});
     return out;
 }
 
-Seen seen(const Table& t, const RowValues& r)
-{
+Seen seen(const Table& t, const RowValues& r) {
     const TableDef& d = t.definition();
     QString kode;
     for (size_t i = 0; i < d.fields.size(); ++i)
@@ -51,8 +49,7 @@ enum class Order { Forward, Backward, Scattered };
 
 // Every row by pages of `page` rows, the pages read in the given order; the current record
 // must be where it was afterwards.
-std::vector<Seen> byPages(Table& t, int page, Order order)
-{
+std::vector<Seen> byPages(Table& t, int page, Order order) {
     const Bookmark at = t.bookmark();
     const QVariant first = t.field(0).value();
     const int pages = (t.recordCount() + page - 1) / page + 1; // one past the end: empty
@@ -76,26 +73,26 @@ std::vector<Seen> byPages(Table& t, int page, Order order)
     return out;
 }
 
-void expectPagesMatchWalk(Table& t, const char* what)
-{
+void expectPagesMatchWalk(Table& t, const char* what) {
     const std::vector<Seen> walked = walk(t);
     t.moveBy(walked.size() / 2); // somewhere in the middle, to show it stays there
     for (int page : {1, 4, 7})
         for (Order order : {Order::Forward, Order::Backward, Order::Scattered}) {
             t.refresh(); // forget range edges: each order starts from nothing
-            EXPECT_EQ(byPages(t, page, order), walked) << what << ", pages of " << page << ", order " << int(order);
+            EXPECT_EQ(byPages(t, page, order), walked)
+                << what << ", pages of " << page << ", order " << int(order);
         }
 }
 
 class ReadRowsTest : public StorageTest {
 protected:
     // Duplicate and differently cased names, Norwegian letters, unwritten numbers.
-    void fill()
-    {
+    void fill() {
         auto t = makeTable(leverDef());
         t->open();
-        const char* names[] = {"Berg", "berg", "Åsen", "Dal", "Berg", "Ødegård", "Aal", "Fjell", "dal", "Elv",
-                               "Zeta", "Æra", "Hage", "Berg", "Gran", "Ask", "Ilen", "Kløv", "Lia", "Myr"};
+        const char* names[] = {"Berg",  "berg", "Åsen", "Dal",  "Berg", "Ødegård", "Aal",
+                               "Fjell", "dal",  "Elv",  "Zeta", "Æra",  "Hage",    "Berg",
+                               "Gran",  "Ask",  "Ilen", "Kløv", "Lia",  "Myr"};
         int i = 0;
         for (const char* n : names) {
             t->append();
@@ -107,27 +104,26 @@ protected:
             ++i;
         }
     }
-    static void calcKode(Table& t)
-    {
-        t.field(Kode).setAsString(t.field(Navn).asString().left(2) + QString::number(t.field(Nr).asInteger()));
+    static void calcKode(Table& t) {
+        t.field(Kode).setAsString(t.field(Navn).asString().left(2) +
+                                  QString::number(t.field(Nr).asInteger()));
     }
 };
 
 } // namespace
 
-TEST_P(ReadRowsTest, MatchTheWalkForEachOrderAndFilter)
-{
+TEST_P(ReadRowsTest, MatchTheWalkForEachOrderAndFilter) {
     fill();
     struct Case {
         const char* index;
         const char* filter;
     } cases[] = {
         {"Navn", ""},
-        {"", ""},                     // storage order
-        {"Nr", ""},                   // nulls first, ties by row
+        {"", ""},   // storage order
+        {"Nr", ""}, // nulls first, ties by row
         {"Nr", "Kunde = TRUE"},
         {"Navn", "Navn > 'c' AND Navn < 'Ø'"},
-        {"Navn", "Navn = 'zzz'"},     // nothing shown
+        {"Navn", "Navn = 'zzz'"}, // nothing shown
     };
     for (const Case& c : cases) {
         auto t = makeTable(leverDef());
@@ -142,8 +138,7 @@ TEST_P(ReadRowsTest, MatchTheWalkForEachOrderAndFilter)
     }
 }
 
-TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord)
-{
+TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord) {
     fill();
     auto t = makeTable(leverDef());
     int calls = 0;
@@ -159,7 +154,8 @@ TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord)
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(calls, 5);
     for (const RowValues& r : rows)
-        EXPECT_EQ(seen(*t, r).kode, seen(*t, r).navn.left(2) + QString::number(r.values[2].toLongLong()));
+        EXPECT_EQ(seen(*t, r).kode,
+                  seen(*t, r).navn.left(2) + QString::number(r.values[2].toLongLong()));
     EXPECT_EQ(t->field(Kode).asString(), current);
     EXPECT_EQ(t->recNo(), 2);
 
@@ -173,16 +169,17 @@ TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord)
     t->cancel();
 }
 
-TEST_P(ReadRowsTest, FollowTheMasterTheTableWasGiven)
-{
-    addCompanies({QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gamma")}); // Nr 1..3
+TEST_P(ReadRowsTest, FollowTheMasterTheTableWasGiven) {
+    addCompanies(
+        {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gamma")}); // Nr 1..3
     {
         auto k = makeTable(kontaktDef());
         k->open();
         for (int i = 0; i < 14; ++i) {
             k->append();
             k->field(Nr).setAsInteger(1 + i % 3);
-            k->field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')));
+            k->field(QStringLiteral("Kontakt"))
+                .setAsString(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')));
             k->post();
         }
     }
@@ -197,7 +194,8 @@ TEST_P(ReadRowsTest, FollowTheMasterTheTableWasGiven)
         for (int page : {1, 2, 4})
             for (Order order : {Order::Forward, Order::Backward, Order::Scattered}) {
                 kontakt->refresh();
-                EXPECT_EQ(byPages(*kontakt, page, order), walked) << "master row " << m << ", pages of " << page;
+                EXPECT_EQ(byPages(*kontakt, page, order), walked)
+                    << "master row " << m << ", pages of " << page;
             }
         firma->next();
     }
@@ -205,8 +203,7 @@ TEST_P(ReadRowsTest, FollowTheMasterTheTableWasGiven)
     EXPECT_TRUE(kontakt->readRows(0, 10).empty());
 }
 
-TEST_P(ReadRowsTest, PagesReadBeforeAWriteDoNotLeadTheNextRead)
-{
+TEST_P(ReadRowsTest, PagesReadBeforeAWriteDoNotLeadTheNextRead) {
     fill();
     auto t = makeTable(leverDef());
     t->open();
@@ -240,8 +237,7 @@ TEST_P(ReadRowsTest, PagesReadBeforeAWriteDoNotLeadTheNextRead)
     EXPECT_EQ(paged, walked);
 }
 
-TEST_P(ReadRowsTest, OutsideTheRowsAndOnAClosedTable)
-{
+TEST_P(ReadRowsTest, OutsideTheRowsAndOnAClosedTable) {
     fill();
     auto t = makeTable(leverDef());
     EXPECT_THROW(t->readRows(0, 5), Error);
@@ -252,4 +248,5 @@ TEST_P(ReadRowsTest, OutsideTheRowsAndOnAClosedTable)
     EXPECT_TRUE(t->readRows(20, 10).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReadRowsTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS), orvika::test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, ReadRowsTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS),
+                         orvika::test::backendName);

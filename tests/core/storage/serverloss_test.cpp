@@ -55,7 +55,9 @@ protected:
                 FAIL() << "ORVIKA_TEST_PG is not set, but the test servers are required";
             GTEST_SKIP() << "ORVIKA_TEST_PG not set";
         }
-        m_alias = QStringLiteral("lost_%1_%2").arg(getpid()).arg(QRandomGenerator::global()->generate() % 1000000u);
+        m_alias = QStringLiteral("lost_%1_%2")
+                      .arg(getpid())
+                      .arg(QRandomGenerator::global()->generate() % 1000000u);
         // A one-second statement time-out: no answer for two seconds is a lost server.
         m_db = Database::openServer(conninfo, 1);
         m_db->addAlias(m_alias);
@@ -73,7 +75,8 @@ protected:
         m_table.reset();
         if (m_db) {
             try {
-                raw::backend(*m_db).exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias));
+                raw::backend(*m_db).exec(
+                    QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias));
             } catch (const Error&) {
             }
         }

@@ -8,14 +8,13 @@ using namespace orvika::core::storage;
 
 namespace orvika::test {
 
-std::string backendName(const ::testing::TestParamInfo<BackendKind>& info)
-{
+std::string backendName(const ::testing::TestParamInfo<BackendKind>& info) {
     return info.param == BackendKind::SQLite ? "sqlite" : "postgres";
 }
 
-void StorageTest::SetUp()
-{
-    m_alias = QStringLiteral("t_%1_%2").arg(getpid()).arg(QRandomGenerator::global()->generate() % 1000000000u);
+void StorageTest::SetUp() {
+    m_alias = QStringLiteral("t_%1_%2").arg(getpid()).arg(QRandomGenerator::global()->generate() %
+                                                          1000000000u);
     if (kind() == BackendKind::PostgreSQL) {
         m_pg = qEnvironmentVariable("ORVIKA_TEST_PG");
         if (m_pg.isEmpty()) {
@@ -31,26 +30,24 @@ void StorageTest::SetUp()
     m_db->createTable(m_alias, kontaktDef());
 }
 
-void StorageTest::TearDown()
-{
+void StorageTest::TearDown() {
     if (m_db && kind() == BackendKind::PostgreSQL) {
         try {
-            orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias.toLower()));
+            orvika::core::storage::raw::backend(*m_db).exec(
+                QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(m_alias.toLower()));
         } catch (const Error&) {
         }
     }
     m_db.reset();
 }
 
-std::unique_ptr<Database> StorageTest::connect() const
-{
+std::unique_ptr<Database> StorageTest::connect() const {
     if (kind() == BackendKind::PostgreSQL)
         return Database::openServer(m_pg);
     return Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
 }
 
-TableDef StorageTest::leverDef() const
-{
+TableDef StorageTest::leverDef() const {
     TableDef d;
     d.componentName = QStringLiteral("FirmaTable");
     d.tableName = QStringLiteral("Lever");
@@ -80,8 +77,7 @@ TableDef StorageTest::leverDef() const
     return d;
 }
 
-TableDef StorageTest::kontaktDef() const
-{
+TableDef StorageTest::kontaktDef() const {
     TableDef d;
     d.componentName = QStringLiteral("KontaktTable");
     d.tableName = QStringLiteral("Kontakt");
@@ -98,15 +94,13 @@ TableDef StorageTest::kontaktDef() const
     return d;
 }
 
-std::unique_ptr<Table> StorageTest::makeTable(const TableDef& def, Database* db)
-{
+std::unique_ptr<Table> StorageTest::makeTable(const TableDef& def, Database* db) {
     auto t = std::make_unique<Table>(db ? *db : *m_db, def);
     t->setDatabaseName(m_alias);
     return t;
 }
 
-void StorageTest::addCompanies(const QStringList& names)
-{
+void StorageTest::addCompanies(const QStringList& names) {
     auto t = makeTable(leverDef());
     t->open();
     int nr = 1;
@@ -118,8 +112,7 @@ void StorageTest::addCompanies(const QStringList& names)
     }
 }
 
-QStringList StorageTest::namesInOrder(Table& t)
-{
+QStringList StorageTest::namesInOrder(Table& t) {
     QStringList out;
     for (t.first(); !t.eof(); t.next())
         out << t.field(QStringLiteral("Navn")).asString();

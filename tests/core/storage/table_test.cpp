@@ -23,8 +23,7 @@ namespace {
 const QString Navn = QStringLiteral("Navn");
 const QString Nr = QStringLiteral("Nr");
 
-int errorCode(const std::function<void()>& f)
-{
+int errorCode(const std::function<void()>& f) {
     try {
         f();
     } catch (const Error& e) {
@@ -35,9 +34,9 @@ int errorCode(const std::function<void()>& f)
 
 } // namespace
 
-TEST_P(StorageTest, NavigatesInIndexOrderWithStates)
-{
-    addCompanies({QStringLiteral("Delta"), QStringLiteral("alfa"), QStringLiteral("Charlie"), QStringLiteral("bravo")});
+TEST_P(StorageTest, NavigatesInIndexOrderWithStates) {
+    addCompanies({QStringLiteral("Delta"), QStringLiteral("alfa"), QStringLiteral("Charlie"),
+                  QStringLiteral("bravo")});
     auto t = makeTable(leverDef());
     EXPECT_EQ(t->state(), Table::State::Inactive);
     t->open();
@@ -74,8 +73,7 @@ TEST_P(StorageTest, NavigatesInIndexOrderWithStates)
     EXPECT_EQ(t->state(), Table::State::Inactive);
 }
 
-TEST_P(StorageTest, NavigatesAcrossManyChunksBothWays)
-{
+TEST_P(StorageTest, NavigatesAcrossManyChunksBothWays) {
     // More rows than several chunks of the rowid list, so moves cross window edges.
     auto t = makeTable(leverDef());
     t->open();
@@ -109,15 +107,15 @@ TEST_P(StorageTest, NavigatesAcrossManyChunksBothWays)
     EXPECT_EQ(u->recNo(), 3000);
 }
 
-TEST_P(StorageTest, StringLongerThanItsSizeIsCut)
-{
+TEST_P(StorageTest, StringLongerThanItsSizeIsCut) {
     // Postnr is String(6). A character outside the BMP takes two units and is never split.
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("1234567890"), QStringLiteral("123456")},
         {QStringLiteral("12345\U0001F600"), QStringLiteral("12345")},
         {QStringLiteral("1234\U0001F600x"), QStringLiteral("1234\U0001F600")},
         {QStringLiteral("123456\U0001F600"), QStringLiteral("123456")},
-        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600"), QStringLiteral("\U0001F600\U0001F600\U0001F600")},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600"),
+         QStringLiteral("\U0001F600\U0001F600\U0001F600")},
         {QStringLiteral("12\U0001F600"), QStringLiteral("12\U0001F600")},
     };
     auto t = makeTable(leverDef());
@@ -126,27 +124,32 @@ TEST_P(StorageTest, StringLongerThanItsSizeIsCut)
         SCOPED_TRACE(in.toStdString());
         t->insert();
         t->field(QStringLiteral("Postnr")).setAsString(in);
-        t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her") + in);
+        t->field(Navn).setAsString(QStringLiteral("Ærlig Øvre Åsen AS og mange flere ord her") +
+                                   in);
         EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
         t->post();
         t->refresh();
         EXPECT_EQ(t->field(QStringLiteral("Postnr")).asString(), out);
         EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Ærlig Øvre Åsen AS og mange fl"));
-        EXPECT_FALSE(t->field(QStringLiteral("Postnr")).asString().toUtf8().contains("\xef\xbf\xbd"));
+        EXPECT_FALSE(
+            t->field(QStringLiteral("Postnr")).asString().toUtf8().contains("\xef\xbf\xbd"));
     }
 }
 
-TEST_P(StorageTest, ValuesOutsideTheirTypeAreRefused)
-{
+TEST_P(StorageTest, ValuesOutsideTheirTypeAreRefused) {
     struct Case {
         const char* field;
         const char* text;
         int code;
     } cases[] = {
-        {"aktiv", "40000", code::MaxValue},   {"aktiv", "-40000", code::MinValue},
-        {"aktiv", "32767", -1},               {"KontoInn", "-1", code::MinValue},
-        {"KontoInn", "65536", code::MaxValue}, {"KontoInn", "65535", -1},
-        {"Nr", "3000000000", code::MaxValue},  {"Nr", "-2147483648", -1},
+        {"aktiv", "40000", code::MaxValue},
+        {"aktiv", "-40000", code::MinValue},
+        {"aktiv", "32767", -1},
+        {"KontoInn", "-1", code::MinValue},
+        {"KontoInn", "65536", code::MaxValue},
+        {"KontoInn", "65535", -1},
+        {"Nr", "3000000000", code::MaxValue},
+        {"Nr", "-2147483648", -1},
     };
     auto t = makeTable(leverDef());
     t->open();
@@ -155,12 +158,12 @@ TEST_P(StorageTest, ValuesOutsideTheirTypeAreRefused)
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         Field f = t->field(QString::fromLatin1(c.field));
         EXPECT_EQ(errorCode([&] { f.setAsString(QString::fromLatin1(c.text)); }), c.code);
-        EXPECT_EQ(errorCode([&] { f.setAsInteger(QString::fromLatin1(c.text).toLongLong()); }), c.code);
+        EXPECT_EQ(errorCode([&] { f.setAsInteger(QString::fromLatin1(c.text).toLongLong()); }),
+                  c.code);
     }
 }
 
-TEST_P(StorageTest, RequiredFieldEmptyOnPostIsRefusedAndNothingIsWritten)
-{
+TEST_P(StorageTest, RequiredFieldEmptyOnPostIsRefusedAndNothingIsWritten) {
     auto t = makeTable(kontaktDef());
     t->open();
     t->insert();
@@ -172,8 +175,7 @@ TEST_P(StorageTest, RequiredFieldEmptyOnPostIsRefusedAndNothingIsWritten)
     EXPECT_EQ(t->recordCount(), 1);
 }
 
-TEST_P(StorageTest, MissingTableAndMissingAlias)
-{
+TEST_P(StorageTest, MissingTableAndMissingAlias) {
     TableDef def = leverDef();
     def.tableName = QStringLiteral("Finnesikke");
     auto t = makeTable(def);
@@ -184,8 +186,7 @@ TEST_P(StorageTest, MissingTableAndMissingAlias)
     EXPECT_FALSE(u->active());
 }
 
-TEST_P(StorageTest, NullIsDistinctFromEmptyWhereTheTypeNeedsIt)
-{
+TEST_P(StorageTest, NullIsDistinctFromEmptyWhereTheTypeNeedsIt) {
     auto t = makeTable(leverDef());
     t->open();
     t->insert();
@@ -203,8 +204,7 @@ TEST_P(StorageTest, NullIsDistinctFromEmptyWhereTheTypeNeedsIt)
     EXPECT_EQ(t->field(QStringLiteral("Bransje")).asString(), QString());
 }
 
-TEST_P(StorageTest, TypedValuesRoundTrip)
-{
+TEST_P(StorageTest, TypedValuesRoundTrip) {
     auto t = makeTable(leverDef());
     t->open();
     t->insert();
@@ -225,11 +225,11 @@ TEST_P(StorageTest, TypedValuesRoundTrip)
     EXPECT_EQ(u->field(QStringLiteral("Dato")).asDateTime(), when);
     EXPECT_EQ(u->field(QStringLiteral("Dato")).asString(), QStringLiteral("14.03.2026 09:26:53"));
     EXPECT_EQ(u->field(QStringLiteral("Bilde")).asBytes(), bytes);
-    EXPECT_EQ(u->field(QStringLiteral("Notat")).asString(), QStringLiteral("linje 1\nlinje 2 «æøå»"));
+    EXPECT_EQ(u->field(QStringLiteral("Notat")).asString(),
+              QStringLiteral("linje 1\nlinje 2 «æøå»"));
 }
 
-TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites)
-{
+TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites) {
     const QString notat = QStringLiteral("Notat"), bilde = QStringLiteral("Bilde");
     auto memoOf = [](int i) { return QStringLiteral("notat %1 ").arg(i).repeated(2000); };
     {
@@ -303,8 +303,7 @@ TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites)
 
 class FilterTest : public StorageTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StorageTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -338,8 +337,7 @@ protected:
         }
     }
 
-    QStringList filtered(const QString& expr)
-    {
+    QStringList filtered(const QString& expr) {
         auto t = makeTable(leverDef());
         t->open();
         t->setFilterText(expr);
@@ -348,8 +346,7 @@ protected:
     }
 };
 
-TEST_P(FilterTest, SelectsWhatTheExpressionSays)
-{
+TEST_P(FilterTest, SelectsWhatTheExpressionSays) {
     const std::pair<const char*, QStringList> cases[] = {
         {"KUNDE=TRUE", {"Alfa", "Beta"}},
         {"Leverandor=True and Kunde=True", {"Beta"}},
@@ -377,8 +374,7 @@ TEST_P(FilterTest, SelectsWhatTheExpressionSays)
     }
 }
 
-TEST_P(FilterTest, FilterTermOfAFieldSelectsTheRowsWithItsValue)
-{
+TEST_P(FilterTest, FilterTermOfAFieldSelectsTheRowsWithItsValue) {
     struct Case {
         const char* row;
         const char* field;
@@ -406,8 +402,7 @@ TEST_P(FilterTest, FilterTermOfAFieldSelectsTheRowsWithItsValue)
     }
 }
 
-TEST_P(FilterTest, TextThatLooksLikeSqlIsOnlyALiteral)
-{
+TEST_P(FilterTest, TextThatLooksLikeSqlIsOnlyALiteral) {
     const char* cases[] = {
         "Navn='x'' OR 1=1 --'",
         "Navn='x' OR '1'='1'",
@@ -420,27 +415,26 @@ TEST_P(FilterTest, TextThatLooksLikeSqlIsOnlyALiteral)
     EXPECT_EQ(filtered(QString()).size(), 4); // and nothing was deleted
 }
 
-TEST_P(FilterTest, ExpressionsItCannotTakeAreErrorsAndLeaveTheFilterAsItWas)
-{
+TEST_P(FilterTest, ExpressionsItCannotTakeAreErrorsAndLeaveTheFilterAsItWas) {
     const char* cases[] = {
-        "Ukjent=TRUE",          // unknown field
-        "KODE='x'",             // calculated, not stored
-        "Dato<='32.12.2026'",   // no such day
-        "Dato<='2026-12-31'",   // not dd.mm.yyyy
+        "Ukjent=TRUE",        // unknown field
+        "KODE='x'",           // calculated, not stored
+        "Dato<='32.12.2026'", // no such day
+        "Dato<='2026-12-31'", // not dd.mm.yyyy
         "Kunde==TRUE",
         "Kunde=TRUE OR Nr=1",
         "Kunde=TRUE AND",
         "Navn='abc",
-        "Kunde=1",              // a number is no boolean
-        "Nr='12001'",           // a text is no number
+        "Kunde=1",    // a number is no boolean
+        "Nr='12001'", // a text is no number
         "Saldo >= 0; DROP TABLE Lever",
         "1=1",
         "Nr=12001x",
         "(Kunde=TRUE)",
         "Navn='Alfa'' AND Kunde=TRUE'", // the text ends before AND; the stray quote is garbage
-        "Nr=99999999999999999999",     // beyond 64 bits: an error, not 0
+        "Nr=99999999999999999999",      // beyond 64 bits: an error, not 0
         "Nr>-99999999999999999999",
-        "Nr<NULL",                      // NULL only with = and <>
+        "Nr<NULL", // NULL only with = and <>
     };
     auto t = makeTable(leverDef());
     t->open();
@@ -454,8 +448,7 @@ TEST_P(FilterTest, ExpressionsItCannotTakeAreErrorsAndLeaveTheFilterAsItWas)
     }
 }
 
-TEST_P(FilterTest, EditedRecordLeavesTheFilteredTable)
-{
+TEST_P(FilterTest, EditedRecordLeavesTheFilteredTable) {
     auto t = makeTable(leverDef());
     t->open();
     t->setFilterText(QStringLiteral("aktiv<10"));
@@ -471,10 +464,14 @@ TEST_P(FilterTest, EditedRecordLeavesTheFilteredTable)
     EXPECT_EQ(namesInOrder(*t), QStringList{QStringLiteral("Gamma")});
 }
 
-TEST_P(FilterTest, AggregatesOverTheRowsShownOrAllWithFurtherTerms)
-{
-    FilterComparison atLeast20000{Nr, FilterComparison::Op::Ge, FilterComparison::Kind::Number, QStringLiteral("20000")};
-    FilterComparison utstyr{QStringLiteral("Utstyr"), FilterComparison::Op::Eq, FilterComparison::Kind::Boolean, {}, true};
+TEST_P(FilterTest, AggregatesOverTheRowsShownOrAllWithFurtherTerms) {
+    FilterComparison atLeast20000{Nr, FilterComparison::Op::Ge, FilterComparison::Kind::Number,
+                                  QStringLiteral("20000")};
+    FilterComparison utstyr{QStringLiteral("Utstyr"),
+                            FilterComparison::Op::Eq,
+                            FilterComparison::Kind::Boolean,
+                            {},
+                            true};
     struct Case {
         const char* filter; // empty: not filtered
         Aggregate fn;
@@ -516,12 +513,13 @@ TEST_P(FilterTest, AggregatesOverTheRowsShownOrAllWithFurtherTerms)
     t->setFiltered(true);
     t->close();
     EXPECT_EQ(t->aggregate(Aggregate::Max, Nr, Rows::Shown, {utstyr}).toLongLong(), 12002);
-    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("Ukjent")); }), code::General);
-    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("KODE")); }), code::General);
+    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("Ukjent")); }),
+              code::General);
+    EXPECT_EQ(errorCode([&] { t->aggregate(Aggregate::Max, QStringLiteral("KODE")); }),
+              code::General);
 }
 
-TEST_P(FilterTest, GroupedSumsOverTheRowsShown)
-{
+TEST_P(FilterTest, GroupedSumsOverTheRowsShown) {
     auto t = makeTable(leverDef());
     t->open();
     // One more customer with equipment, and one row whose sum is null.
@@ -539,7 +537,8 @@ TEST_P(FilterTest, GroupedSumsOverTheRowsShown)
     t->post();
     auto sums = [&](Rows rows) {
         std::map<QString, double> out;
-        for (const GroupSum& g : t->groupedSum({QStringLiteral("Kunde"), QStringLiteral("Utstyr")}, QStringLiteral("Saldo"), rows)) {
+        for (const GroupSum& g : t->groupedSum({QStringLiteral("Kunde"), QStringLiteral("Utstyr")},
+                                               QStringLiteral("Saldo"), rows)) {
             EXPECT_EQ(g.keys.size(), 2u);
             out[g.keys[0].toString() + QLatin1Char('/') + g.keys[1].toString()] = g.sum;
         }
@@ -561,21 +560,21 @@ TEST_P(FilterTest, GroupedSumsOverTheRowsShown)
 
 // ---- order ----
 
-TEST_P(StorageTest, NorwegianOrderCaseInsensitiveWithAeOeAaAfterZ)
-{
-    addCompanies({QStringLiteral("ørn"), QStringLiteral("Ål"), QStringLiteral("aa"), QStringLiteral("Øst"),
-                  QStringLiteral("zeta"), QStringLiteral("åse"), QStringLiteral("Æble"), QStringLiteral("Ab"),
-                  QStringLiteral("ab")});
+TEST_P(StorageTest, NorwegianOrderCaseInsensitiveWithAeOeAaAfterZ) {
+    addCompanies({QStringLiteral("ørn"), QStringLiteral("Ål"), QStringLiteral("aa"),
+                  QStringLiteral("Øst"), QStringLiteral("zeta"), QStringLiteral("åse"),
+                  QStringLiteral("Æble"), QStringLiteral("Ab"), QStringLiteral("ab")});
     auto t = makeTable(leverDef());
     t->open();
     // ICU's Norwegian order (the same collator on both backends): "aa" is the old spelling
     // of å and sorts among the å words.
-    EXPECT_EQ(namesInOrder(*t), (QStringList{QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("zeta"), QStringLiteral("Æble"),
-                          QStringLiteral("ørn"), QStringLiteral("Øst"), QStringLiteral("aa"), QStringLiteral("Ål"),
-                          QStringLiteral("åse")}));
+    EXPECT_EQ(namesInOrder(*t),
+              (QStringList{QStringLiteral("Ab"), QStringLiteral("ab"), QStringLiteral("zeta"),
+                           QStringLiteral("Æble"), QStringLiteral("ørn"), QStringLiteral("Øst"),
+                           QStringLiteral("aa"), QStringLiteral("Ål"), QStringLiteral("åse")}));
     const std::pair<const char*, const char*> nearest[] = {
-        {"Ø", "ørn"}, {"øs", "Øst"}, {"Z", "zeta"}, {"æ", "Æble"}, {"AB", "Ab"}, {"b", "zeta"},
-        {"ÅS", "åse"}, {"", "Ab"},
+        {"Ø", "ørn"}, {"øs", "Øst"}, {"Z", "zeta"}, {"æ", "Æble"},
+        {"AB", "Ab"}, {"b", "zeta"}, {"ÅS", "åse"}, {"", "Ab"},
     };
     for (const auto& [prefix, expected] : nearest) {
         SCOPED_TRACE(prefix);
@@ -590,8 +589,7 @@ TEST_P(StorageTest, NorwegianOrderCaseInsensitiveWithAeOeAaAfterZ)
 
 // Embedded, selecting a missing index makes it; on a server it orders by the field and creates
 // nothing (the tables are the administrator's).
-TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexOrdersByItsField)
-{
+TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexOrdersByItsField) {
     addCompanies({QStringLiteral("Berg"), QStringLiteral("Dal"), QStringLiteral("Fjell")});
     auto t = makeTable(leverDef());
     t->open();
@@ -608,25 +606,32 @@ TEST_P(StorageTest, InsertedRowLandsAtItsPlaceAndSelectingAMissingIndexOrdersByI
     const QString ix = Database::indexName(QStringLiteral("Lever"), QStringLiteral("Nr"));
     EXPECT_FALSE(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix));
     t->setIndex(QStringLiteral("NR"));
-    EXPECT_EQ(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix), kind() == BackendKind::SQLite);
+    EXPECT_EQ(m_db->indexExists(m_alias, QStringLiteral("Lever"), ix),
+              kind() == BackendKind::SQLite);
     EXPECT_EQ(t->indexName(), QStringLiteral("Nr"));
     // An index over several fields is named after them in order; a memo cannot be a key.
-    const QString pair = Database::indexName(QStringLiteral("Lever"), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
+    const QString pair = Database::indexName(
+        QStringLiteral("Lever"), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
     EXPECT_EQ(pair, QStringLiteral("Lever_Kunde_Nr"));
-    m_db->createIndex(m_alias, leverDef(), QStringList{QStringLiteral("kunde"), QStringLiteral("Nr")});
+    m_db->createIndex(m_alias, leverDef(),
+                      QStringList{QStringLiteral("kunde"), QStringLiteral("Nr")});
     EXPECT_TRUE(m_db->indexExists(m_alias, QStringLiteral("Lever"), pair));
-    m_db->createIndex(m_alias, leverDef(), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")}); // again: no-op
-    EXPECT_EQ(errorCode([&] { m_db->createIndex(m_alias, leverDef(), QStringList{Nr, QStringLiteral("Notat")}); }), code::General);
+    m_db->createIndex(m_alias, leverDef(),
+                      QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")}); // again: no-op
+    EXPECT_EQ(errorCode([&] {
+                  m_db->createIndex(m_alias, leverDef(), QStringList{Nr, QStringLiteral("Notat")});
+              }),
+              code::General);
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Fjell")); // stays on its record
-    EXPECT_EQ(namesInOrder(*t), (QStringList{QStringLiteral("Elv"), QStringLiteral("Berg"), QStringLiteral("Dal"), QStringLiteral("Fjell")}));
+    EXPECT_EQ(namesInOrder(*t), (QStringList{QStringLiteral("Elv"), QStringLiteral("Berg"),
+                                             QStringLiteral("Dal"), QStringLiteral("Fjell")}));
     EXPECT_TRUE(t->findKey(2));
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Dal"));
 }
 
 // ---- master and detail ----
 
-TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue)
-{
+TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue) {
     addCompanies({QStringLiteral("Alfa"), QStringLiteral("Beta")}); // Nr 1, 2
     auto firma = makeTable(leverDef());
     auto kontakt = makeTable(kontaktDef());
@@ -653,12 +658,15 @@ TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue)
     EXPECT_EQ(kontakt->field(Nr).asInteger(), 2);
 
     // Aggregates see the master's rows only, unless asked for all.
-    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(), QStringLiteral("Pål"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(),
+              QStringLiteral("Pål"));
     firma->first();
     EXPECT_EQ(kontakt->recordCount(), 1);
     EXPECT_EQ(kontakt->field(QStringLiteral("Kontakt")).asString(), QStringLiteral("Kari"));
-    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(), QStringLiteral("Kari"));
-    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt"), Rows::All).toString(), QStringLiteral("Pål"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt")).toString(),
+              QStringLiteral("Kari"));
+    EXPECT_EQ(kontakt->aggregate(Aggregate::Last, QStringLiteral("Kontakt"), Rows::All).toString(),
+              QStringLiteral("Pål"));
     EXPECT_EQ(kontakt->aggregate(Aggregate::Max, Nr).toInt(), 1);
     firma->close();
     EXPECT_TRUE(kontakt->isEmpty());
@@ -666,9 +674,9 @@ TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue)
 
 // ---- bookmarks ----
 
-TEST_P(StorageTest, BookmarkSurvivesOtherWrites)
-{
-    addCompanies({QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("F"), QStringLiteral("H")});
+TEST_P(StorageTest, BookmarkSurvivesOtherWrites) {
+    addCompanies(
+        {QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("F"), QStringLiteral("H")});
     auto t = makeTable(leverDef());
     t->open();
     ASSERT_TRUE(t->findKey(QStringLiteral("F")));
@@ -695,8 +703,7 @@ TEST_P(StorageTest, BookmarkSurvivesOtherWrites)
 
 // ---- events ----
 
-TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently)
-{
+TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently) {
     auto t = makeTable(leverDef());
     QStringList log;
     t->afterOpen = [&](Table&) { log << QStringLiteral("afterOpen"); };
@@ -717,8 +724,9 @@ TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently)
         throw Abort();
     };
     t->onCalcFields = [](Table& x) {
-        x.field(QStringLiteral("KODE")).setAsString(x.field(Navn).asString().left(2).toUpper()
-                                                    + QString::number(x.field(Nr).asInteger()));
+        x.field(QStringLiteral("KODE"))
+            .setAsString(x.field(Navn).asString().left(2).toUpper() +
+                         QString::number(x.field(Nr).asInteger()));
     };
     // A document line recomputes its amount when one of its inputs changes.
     int recomputed = 0;
@@ -740,14 +748,15 @@ TEST_P(StorageTest, EventsRunAtTheirMomentsAndAbortCancelsSilently)
     EXPECT_EQ(t->field(QStringLiteral("KODE")).asString(), QStringLiteral("OR42"));
     EXPECT_THROW(t->remove(), Abort);
     EXPECT_EQ(t->recordCount(), 1);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("afterOpen"), QStringLiteral("beforeInsert"), QStringLiteral("onNewRecord"),
-                                QStringLiteral("afterInsert"), QStringLiteral("beforePost"), QStringLiteral("beforePost"),
+    EXPECT_EQ(log, (QStringList{QStringLiteral("afterOpen"), QStringLiteral("beforeInsert"),
+                                QStringLiteral("onNewRecord"), QStringLiteral("afterInsert"),
+                                QStringLiteral("beforePost"), QStringLiteral("beforePost"),
                                 QStringLiteral("afterPost"), QStringLiteral("beforeDelete")}));
-    EXPECT_EQ(errorCode([&] { t->field(Navn).setAsString(QStringLiteral("x")); }), code::General); // browse state
+    EXPECT_EQ(errorCode([&] { t->field(Navn).setAsString(QStringLiteral("x")); }),
+              code::General); // browse state
 }
 
-TEST_P(StorageTest, HooksAddedWithATokenGoWhenTheTokenGoes)
-{
+TEST_P(StorageTest, HooksAddedWithATokenGoWhenTheTokenGoes) {
     auto t = makeTable(leverDef());
     t->open();
     QStringList log;
@@ -792,8 +801,7 @@ TEST_P(StorageTest, HooksAddedWithATokenGoWhenTheTokenGoes)
     c.reset();
 }
 
-TEST_P(StorageTest, DataSourceHoldsSignalsWhileControlsAreDisabled)
-{
+TEST_P(StorageTest, DataSourceHoldsSignalsWhileControlsAreDisabled) {
     addCompanies({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     auto t = makeTable(leverDef());
     t->open();
@@ -813,8 +821,7 @@ TEST_P(StorageTest, DataSourceHoldsSignalsWhileControlsAreDisabled)
 
 // ---- several users ----
 
-TEST_P(StorageTest, SecondWriterOfTheSameRowFailsAndTheFirstKeepsItsData)
-{
+TEST_P(StorageTest, SecondWriterOfTheSameRowFailsAndTheFirstKeepsItsData) {
     addCompanies({QStringLiteral("Felles")});
     auto other = connect();
     auto a = makeTable(leverDef());
@@ -831,7 +838,8 @@ TEST_P(StorageTest, SecondWriterOfTheSameRowFailsAndTheFirstKeepsItsData)
         FAIL() << "the second post overwrote the first";
     } catch (const Error& e) {
         EXPECT_EQ(e.code(), code::RecordChanged);
-        EXPECT_EQ(e.message(), QStringLiteral("Posten er endret av en annen bruker siden den ble lest. Endringen er ikke lagret."));
+        EXPECT_EQ(e.message(), QStringLiteral("Posten er endret av en annen bruker siden den ble "
+                                              "lest. Endringen er ikke lagret."));
     }
     EXPECT_EQ(b->state(), Table::State::Edit);
     b->cancel();
@@ -844,8 +852,7 @@ TEST_P(StorageTest, SecondWriterOfTheSameRowFailsAndTheFirstKeepsItsData)
     EXPECT_EQ(a->field(QStringLiteral("Bransje")).asString(), QStringLiteral("fra B"));
 }
 
-TEST_P(StorageTest, ExclusiveOpenIsRefusedWhileAnotherHoldsTheTable)
-{
+TEST_P(StorageTest, ExclusiveOpenIsRefusedWhileAnotherHoldsTheTable) {
     auto other = connect();
     auto a = makeTable(leverDef());
     auto b = makeTable(leverDef(), other.get());
@@ -863,8 +870,7 @@ TEST_P(StorageTest, ExclusiveOpenIsRefusedWhileAnotherHoldsTheTable)
     EXPECT_TRUE(c->active());
 }
 
-TEST_P(StorageTest, ExclusiveOpenIsRefusedAcrossProcesses)
-{
+TEST_P(StorageTest, ExclusiveOpenIsRefusedAcrossProcesses) {
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
@@ -899,8 +905,7 @@ TEST_P(StorageTest, ExclusiveOpenIsRefusedAcrossProcesses)
         close(fd);
 }
 
-TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase)
-{
+TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase) {
     addCompanies({QStringLiteral("A")});
     auto t = makeTable(leverDef());
     t->setReadOnly(true);
@@ -914,8 +919,7 @@ TEST_P(StorageTest, ReadOnlyRefusesWritesWithoutCallingTheDatabase)
     EXPECT_EQ(t->state(), Table::State::Browse);
 }
 
-TEST_P(StorageTest, CommitsAreWrittenThroughToTheDisk)
-{
+TEST_P(StorageTest, CommitsAreWrittenThroughToTheDisk) {
     auto t = makeTable(leverDef());
     t->open(); // attaches the alias
     auto one = [&](const QString& sql) {
@@ -931,11 +935,11 @@ TEST_P(StorageTest, CommitsAreWrittenThroughToTheDisk)
     }
     const QString schema = QLatin1Char('"') + m_alias.toLower() + QLatin1Char('"');
     EXPECT_EQ(one(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)), QStringLiteral("wal"));
-    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.synchronous").arg(schema)), QStringLiteral("2")); // FULL
+    EXPECT_EQ(one(QStringLiteral("PRAGMA %1.synchronous").arg(schema)),
+              QStringLiteral("2")); // FULL
 }
 
-TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow)
-{
+TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow) {
     int toParent[2];
     ASSERT_EQ(pipe(toParent), 0);
     const pid_t pid = fork();
@@ -986,5 +990,7 @@ TEST_P(StorageTest, KilledDuringABulkLoadKeepsEveryCommittedRow)
     EXPECT_LT(t.recordCount(), committed + 200); // at most the batch in flight is lost
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS), orvika::test::backendName);
-INSTANTIATE_TEST_SUITE_P(Backends, FilterTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS), orvika::test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS),
+                         orvika::test::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, FilterTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS),
+                         orvika::test::backendName);

@@ -113,26 +113,27 @@ TEST_P(ErrorWindowTest, ShowsTextsAndStatusBarPanels) {
     EXPECT_EQ(l1, c.label1);
     EXPECT_EQ(l2, c.label2);
     EXPECT_EQ(panels, (QStringList{c.panel0, QString::number(c.code), c.panel2}));
-    EXPECT_EQ(menu, (QStringList{"&Handling", "Avslutt program", "Avbryt program", "-",
-                                 "Vis loggfil"}));
+    EXPECT_EQ(menu,
+              (QStringList{"&Handling", "Avslutt program", "Avbryt program", "-", "Vis loggfil"}));
     EXPECT_FALSE(ce::env().stopping);
     EXPECT_TRUE(m_exitCodes.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ErrorWindowTest,
-    ::testing::Values(
-        ErrorWindowCase{2, "Kan ikke lese", "fil.txt", "Kan ikke lese", "fil.txt", "WIN/DOS",
-                        "Filen fins ikke"},
-        ErrorWindowCase{4100, "Lever", "Alias:Firmadata", "Kan ikke åpne tabell", "Lever",
-                        "FlashFiler", "Alias:Firmadata"},
-        ErrorWindowCase{9729, "Kan ikke lagre denne posten", "Lever",
-                        "Kan ikke lagre denne posten", "Lever", "BDE", "Key violation"},
-        ErrorWindowCase{0, "Kan ikke lagre denne posten", "Lever", "Kan ikke lagre denne posten",
-                        "Lever", "", ""}));
+    ::testing::Values(ErrorWindowCase{2, "Kan ikke lese", "fil.txt", "Kan ikke lese", "fil.txt",
+                                      "WIN/DOS", "Filen fins ikke"},
+                      ErrorWindowCase{4100, "Lever", "Alias:Firmadata", "Kan ikke åpne tabell",
+                                      "Lever", "FlashFiler", "Alias:Firmadata"},
+                      ErrorWindowCase{9729, "Kan ikke lagre denne posten", "Lever",
+                                      "Kan ikke lagre denne posten", "Lever", "BDE",
+                                      "Key violation"},
+                      ErrorWindowCase{0, "Kan ikke lagre denne posten", "Lever",
+                                      "Kan ikke lagre denne posten", "Lever", "", ""}));
 
 TEST_F(TableWindowsTest, AvbrytProgramEndsAtOnceWithCodeZero) {
-    WhenModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvbrytProgram"))->trigger(); });
+    WhenModal(
+        [](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvbrytProgram"))->trigger(); });
     cd::ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
     EXPECT_TRUE(ce::env().stopping);
     EXPECT_EQ(m_exitCodes, QList<int>{0});
@@ -142,7 +143,8 @@ TEST_F(TableWindowsTest, AvsluttProgramClosesTheWindowAsTheNormalShutdown) {
     cf::ErrorWindowInfo info;
     info.code = 0;
     gd::TErrorForm form(info);
-    WhenModal([](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvsluttProgram"))->trigger(); });
+    WhenModal(
+        [](QWidget* w) { w->findChild<QAction*>(QStringLiteral("AvsluttProgram"))->trigger(); });
     EXPECT_EQ(form.execute(), cf::ErrorChoice::ExitProgram);
 }
 
@@ -191,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, JaNeiTest,
                                            JaNeiCase{true, "NeiKnapp", false},
                                            JaNeiCase{false, "JaKnapp", true},
                                            JaNeiCase{false, "NeiKnapp", false}),
-                         orvika::test::CaseName([](const JaNeiCase& c) { return QString::fromLatin1(c.defaultYes ? "Ja_first_" : "Nei_first_") + QString::fromLatin1(c.button); }));
+                         orvika::test::CaseName([](const JaNeiCase& c) {
+                             return QString::fromLatin1(c.defaultYes ? "Ja_first_" : "Nei_first_") +
+                                    QString::fromLatin1(c.button);
+                         }));
 
 // Enter answers with the button the question gives the focus to: a delete or an emptying
 // never goes ahead on Enter alone.
@@ -202,7 +207,9 @@ struct EnterCase {
     bool answer;
 };
 
-void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EnterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EnterAnswerTest : public TableWindowsTest, public ::testing::WithParamInterface<EnterCase> {};
 
@@ -225,18 +232,28 @@ TEST_P(EnterAnswerTest, EnterTakesTheFocusedButton) {
 INSTANTIATE_TEST_SUITE_P(
     Questions, EnterAnswerTest,
     ::testing::Values(
-        EnterCase{"CompanyDelete", [] { return cd::tableOpsUi().confirmDelete(QStringLiteral("vil du slette Alfa ?")); },
-                  "AvbrytKnapp", false},
+        EnterCase{
+            "CompanyDelete",
+            [] { return cd::tableOpsUi().confirmDelete(QStringLiteral("vil du slette Alfa ?")); },
+            "AvbrytKnapp", false},
         EnterCase{"RecordDelete", [] { return cd::ConfirmDelete(); }, "AvbrytKnapp", false},
-        EnterCase{"EmptyTable", [] { return cd::tableOpsUi().confirmEmptyTable(); }, "AvbrytKnapp", false},
-        EnterCase{"YesByDefault", [] { return cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true); },
+        EnterCase{"EmptyTable", [] { return cd::tableOpsUi().confirmEmptyTable(); }, "AvbrytKnapp",
+                  false},
+        EnterCase{"YesByDefault",
+                  [] { return cd::AskYesNo(QStringLiteral("Vil du opprette mappe ?"), true); },
                   "JaKnapp", true},
         EnterCase{"NoByDefault",
-                  [] { return cd::AskYesNo(QStringLiteral("Er du helt sikker på at du vil endre nummeret ?"), false); },
+                  [] {
+                      return cd::AskYesNo(
+                          QStringLiteral("Er du helt sikker på at du vil endre nummeret ?"), false);
+                  },
                   "NeiKnapp", false},
         EnterCase{"YesNoCancel",
-                  [] { return orvika::core::environment::AskYesNoCancel(QStringLiteral("Lagre?")) == cf::DialogResult::Ok; }, "OkKnapp",
-                  true}),
+                  [] {
+                      return orvika::core::environment::AskYesNoCancel(QStringLiteral("Lagre?")) ==
+                             cf::DialogResult::Ok;
+                  },
+                  "OkKnapp", true}),
     [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TableWindowsTest, JaNeiWidensForALongQuestionOnly) {
@@ -285,9 +302,10 @@ TEST_F(TableWindowsTest, EmptyDialogWarnsAndOnlyItsOkEmpties) {
     });
     EXPECT_FALSE(cd::tableOpsUi().confirmEmptyTable());
     EXPECT_EQ(title, QStringLiteral("ADVARSEL"));
-    EXPECT_EQ(lines,
-              (QStringList{"Vil du tømme hele tabellen ?", "Det er ingen argrefrist på denne funksjonen.",
-                           "Det anbefales å ta sikkerhetskopi før du utfører denne operasjonen."}));
+    EXPECT_EQ(
+        lines,
+        (QStringList{"Vil du tømme hele tabellen ?", "Det er ingen argrefrist på denne funksjonen.",
+                     "Det anbefales å ta sikkerhetskopi før du utfører denne operasjonen."}));
     EXPECT_EQ(buttons, (QStringList{"O&k, tøm hele tabellen ", "&Avbryt operasjonen"}));
 
     WhenModal([&](QWidget* w) { click(w, "OkKnapp"); });

@@ -3,8 +3,8 @@
 #include "foundation/taboutbox.h"
 #include "foundation/taboutre.h"
 #include "foundation/tvisprosessform.h"
-#include "support/gui/modalhelper.h"
 #include "settings/settings.h"
+#include "support/gui/modalhelper.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -102,10 +102,8 @@ TEST_F(QtUiTest, CompanyKindButtonsAndClosingTheWindow) {
         const char* button; // button clicked, or nullptr to close the window
         bool customer, cancelled;
     } cases[] = {
-        {"Valg2", "OkKnapp", false, false},
-        {"Valg1", "OkKnapp", true, false},
-        {nullptr, "OkKnapp", true, false},
-        {"Valg2", "AvbrytKnapp", false, true},
+        {"Valg2", "OkKnapp", false, false}, {"Valg1", "OkKnapp", true, false},
+        {nullptr, "OkKnapp", true, false},  {"Valg2", "AvbrytKnapp", false, true},
         {"Valg1", nullptr, false, true},
     };
     for (const Case& c : cases) {

@@ -92,7 +92,9 @@ TEST_F(MsgFormWindow, LongErrorLineWidensWindowAndLogsOnce) {
         caption = w->windowTitle();
         child<QPushButton>(w, "OkKnapp")->click();
     });
-    EXPECT_TRUE(ce::ShowMessageDialog(longLine, QStringLiteral("b"), QStringLiteral("c"), cf::MessageKind::Error).ok);
+    EXPECT_TRUE(ce::ShowMessageDialog(longLine, QStringLiteral("b"), QStringLiteral("c"),
+                                      cf::MessageKind::Error)
+                    .ok);
 
     EXPECT_EQ(caption, QStringLiteral("Feilmelding..."));
     ASSERT_GT(labelWidth, 182);
@@ -121,8 +123,9 @@ TEST_F(MsgFormWindow, InputStartsWithThirdLineAndReturnsTypedText) {
         field->setText(QStringLiteral("Bø i Telemark"));
         child<QPushButton>(w, "JaKnapp")->click();
     });
-    const ce::MessageAnswer answer = ce::ShowMessageDialog(
-        QStringLiteral("Nytt navn"), QStringLiteral("Skriv:"), QStringLiteral("Gammelt navn"), cf::MessageKind::Input);
+    const ce::MessageAnswer answer =
+        ce::ShowMessageDialog(QStringLiteral("Nytt navn"), QStringLiteral("Skriv:"),
+                              QStringLiteral("Gammelt navn"), cf::MessageKind::Input);
     EXPECT_TRUE(answer.ok);
     EXPECT_EQ(initial, QStringLiteral("Gammelt navn"));
     EXPECT_TRUE(msg2Hidden);
@@ -140,8 +143,9 @@ TEST(MsgFormCreation, StartsAt194By116) {
 
 TEST_F(MsgFormWindow, NeiOnAnInputQuestionIsFalse) {
     ClickInModal(QStringLiteral("NeiKnapp"));
-    EXPECT_FALSE(
-        ce::ShowMessageDialog(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), cf::MessageKind::Input).ok);
+    EXPECT_FALSE(ce::ShowMessageDialog(QStringLiteral("a"), QStringLiteral("b"),
+                                       QStringLiteral("c"), cf::MessageKind::Input)
+                     .ok);
 }
 
 struct KindCase {
@@ -174,14 +178,17 @@ TEST_F(MsgFormWindow, ButtonsAndFieldPerKindOnTheReusedWindow) {
             EXPECT_EQ(w->height(), gf::TMsgForm::kClientHeight);
             child<QPushButton>(w, c.button)->click();
         });
-        EXPECT_TRUE(ce::ShowMessageDialog(QStringLiteral("en"), QStringLiteral("to"), QStringLiteral("tre"),
-                                          cf::MessageKind(c.kind)).ok);
+        EXPECT_TRUE(ce::ShowMessageDialog(QStringLiteral("en"), QStringLiteral("to"),
+                                          QStringLiteral("tre"), cf::MessageKind(c.kind))
+                        .ok);
     }
 }
 
 TEST_F(MsgFormWindow, ClosingTheWindowIsNotOk) {
     WhenModal([](QWidget* w) { w->close(); });
-    EXPECT_FALSE(ce::ShowMessageDialog(QStringLiteral("a"), QString(), QString(), cf::MessageKind::Information).ok);
+    EXPECT_FALSE(ce::ShowMessageDialog(QStringLiteral("a"), QString(), QString(),
+                                       cf::MessageKind::Information)
+                     .ok);
 }
 
 } // namespace

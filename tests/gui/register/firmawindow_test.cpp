@@ -42,13 +42,27 @@ protected:
         cs::WriteString("FirmaDef3", "Utstyrsleverandør");
         cs::WriteString("FirmaDef4", "Bransje");
         RegisterTest::SetUp();
-        addCompany({{"Navn", "Alfa Bygg"}, {"Nr", 12001}, {"Kunde", true}, {"Fastkunde", true},
-                    {"Kreditt", true}, {"Kontakt", "Per Hansen"}, {"Telefon", "70012345"},
-                    {"Http", "www.alfa.no"}, {"Bransje", "Bygg"}});
-        addCompany({{"Navn", "Beta Rør"}, {"Nr", 20001}, {"Leverandor", true}, {"Fastkunde", true},
+        addCompany({{"Navn", "Alfa Bygg"},
+                    {"Nr", 12001},
+                    {"Kunde", true},
+                    {"Fastkunde", true},
+                    {"Kreditt", true},
+                    {"Kontakt", "Per Hansen"},
+                    {"Telefon", "70012345"},
+                    {"Http", "www.alfa.no"},
+                    {"Bransje", "Bygg"}});
+        addCompany({{"Navn", "Beta Rør"},
+                    {"Nr", 20001},
+                    {"Leverandor", true},
+                    {"Fastkunde", true},
                     {"Bransje", "VVS"}});
-        addCompany({{"Navn", "Gamma"}, {"Nr", 12002}, {"Kunde", true}, {"Leverandor", true},
-                    {"Kreditt", true}, {"Bransje", "Bygg"}, {"E_Mail", "post@gamma.no"}});
+        addCompany({{"Navn", "Gamma"},
+                    {"Nr", 12002},
+                    {"Kunde", true},
+                    {"Leverandor", true},
+                    {"Kreditt", true},
+                    {"Bransje", "Bygg"},
+                    {"E_Mail", "post@gamma.no"}});
         firma().first();
     }
     void TearDown() override {
@@ -67,8 +81,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
         return *m_window;
     }
-    template <typename T>
-    T* child(const char* name) {
+    template <typename T> T* child(const char* name) {
         T* w = m_window->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -90,7 +103,8 @@ protected:
     }
     QTabWidget* pages() { return child<QTabWidget>("PageControl"); }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        QWidget* target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
         QTest::keyClick(target, Qt::Key(k), mods);
     }
     void showMenu(const char* title) {
@@ -165,9 +179,11 @@ TEST_F(FirmaWindowTest, NewCustomerWithF4TypedSavedWithF3EditedWithF2DeletedWith
     const int newRows = t.state() == Table::State::Insert ? 1 : 0;
     for (int r = 0; r < m->rowCount() - newRows; ++r)
         if (m->rowId(r) == 0)
-            return ::testing::AssertionFailure() << "row " << r << " of " << m->rowCount() << " is no record";
+            return ::testing::AssertionFailure()
+                   << "row " << r << " of " << m->rowCount() << " is no record";
     if (m->rowCount() != t.recordCount() + newRows)
-        return ::testing::AssertionFailure() << m->rowCount() << " rows for " << t.recordCount() << " records";
+        return ::testing::AssertionFailure()
+               << m->rowCount() << " rows for " << t.recordCount() << " records";
     const QModelIndexList rows = g->selectionModel()->selectedRows();
     const bool inserting = t.state() == Table::State::Insert;
     if (inserting) {
@@ -178,12 +194,15 @@ TEST_F(FirmaWindowTest, NewCustomerWithF4TypedSavedWithF3EditedWithF2DeletedWith
         return ::testing::AssertionSuccess();
     }
     if (t.isEmpty())
-        return rows.isEmpty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "marked in empty";
+        return rows.isEmpty() ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "marked in empty";
     if (rows.size() != 1)
         return ::testing::AssertionFailure() << rows.size() << " rows marked";
-    if (m->rowId(rows.first().row()) != t.bookmark().rowid || g->currentIndex().row() != rows.first().row())
+    if (m->rowId(rows.first().row()) != t.bookmark().rowid ||
+        g->currentIndex().row() != rows.first().row())
         return ::testing::AssertionFailure()
-               << "row " << rows.first().row() << " (" << m->rowValue(rows.first().row(), "Navn").toString().toStdString()
+               << "row " << rows.first().row() << " ("
+               << m->rowValue(rows.first().row(), "Navn").toString().toStdString()
                << ") marked, current is " << t.field("Navn").asString().toStdString();
     return ::testing::AssertionSuccess();
 }
@@ -215,17 +234,67 @@ TEST_F(FirmaWindowTest, HighlightedRowIsTheCurrentCompanyAfterEveryChange) {
         {"insert at the top", [&] { insert("Aaa Først", true); }},
         {"insert in the middle", [&] { insert("Beta Ny", false); }},
         {"insert at the end", [&] { insert("Zeta Sist", true); }},
-        {"save the top one again", [&] { gotoCompany("Aaa Først"); key(Qt::Key_F2); QTest::keyClicks(navn, "x"); key(Qt::Key_F3); }},
-        {"rename the top one to the end", [&] { gotoCompany("Aaa Førstx"); key(Qt::Key_F2); navn->selectAll(); QTest::keyClicks(navn, "Øst"); key(Qt::Key_F3); }},
-        {"cancel an edit", [&] { gotoCompany("Beta Ny"); key(Qt::Key_F2); QTest::keyClicks(navn, "y"); firma().cancel(); }},
-        {"cancel an insert", [&] { m_ui.answerCompanyKind(true); key(Qt::Key_F4); firma().cancel(); }},
-        {"delete in the middle", [&] { gotoCompany("Beta Rør"); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
-        {"delete at the end", [&] { firma().last(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
-        {"delete at the top", [&] { firma().first(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"save the top one again",
+         [&] {
+             gotoCompany("Aaa Først");
+             key(Qt::Key_F2);
+             QTest::keyClicks(navn, "x");
+             key(Qt::Key_F3);
+         }},
+        {"rename the top one to the end",
+         [&] {
+             gotoCompany("Aaa Førstx");
+             key(Qt::Key_F2);
+             navn->selectAll();
+             QTest::keyClicks(navn, "Øst");
+             key(Qt::Key_F3);
+         }},
+        {"cancel an edit",
+         [&] {
+             gotoCompany("Beta Ny");
+             key(Qt::Key_F2);
+             QTest::keyClicks(navn, "y");
+             firma().cancel();
+         }},
+        {"cancel an insert",
+         [&] {
+             m_ui.answerCompanyKind(true);
+             key(Qt::Key_F4);
+             firma().cancel();
+         }},
+        {"delete in the middle",
+         [&] {
+             gotoCompany("Beta Rør");
+             m_ui.answerYes();
+             key(Qt::Key_Delete, Qt::ControlModifier);
+         }},
+        {"delete at the end",
+         [&] {
+             firma().last();
+             m_ui.answerYes();
+             key(Qt::Key_Delete, Qt::ControlModifier);
+         }},
+        {"delete at the top",
+         [&] {
+             firma().first();
+             m_ui.answerYes();
+             key(Qt::Key_Delete, Qt::ControlModifier);
+         }},
         {"filter customers", [&] { emit child<QComboBox>("SortBox")->activated(1); }},
         {"insert under the filter", [&] { insert("Kappa", true); }},
-        {"save under the filter", [&] { gotoCompany("Gamma"); key(Qt::Key_F2); QTest::keyClicks(navn, " AS"); key(Qt::Key_F3); }},
-        {"delete under the filter", [&] { firma().first(); m_ui.answerYes(); key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"save under the filter",
+         [&] {
+             gotoCompany("Gamma");
+             key(Qt::Key_F2);
+             QTest::keyClicks(navn, " AS");
+             key(Qt::Key_F3);
+         }},
+        {"delete under the filter",
+         [&] {
+             firma().first();
+             m_ui.answerYes();
+             key(Qt::Key_Delete, Qt::ControlModifier);
+         }},
     };
     for (const Step& s : steps) {
         s.run();
@@ -420,7 +489,8 @@ TEST_F(FirmaWindowTest, NewContactRowTakesWhatIsTyped) {
     pages()->setCurrentIndex(TFirmadialog::KontaktPage);
     auto* contacts = child<DataGrid>("KontaktGrid");
     ASSERT_EQ(contacts->model()->rowCount(), 1);
-    child<orvika::gui::widgets::DataNavigator>("KontaktNavigator")->click(orvika::gui::widgets::DataNavigator::Insert);
+    child<orvika::gui::widgets::DataNavigator>("KontaktNavigator")
+        ->click(orvika::gui::widgets::DataNavigator::Insert);
     QApplication::processEvents();
     ASSERT_EQ(kontakt().state(), Table::State::Insert);
     // The new row is shown, marked, and has the focus.
@@ -447,8 +517,8 @@ TEST_F(FirmaWindowTest, MailToAllLeavesTheListOnItsLastCompany) {
         const char* last;
         const char* text;
     };
-    for (const Case& c : {Case{0, "Gamma", "mailto:post@gamma.no;"}, Case{2, "Gamma", "mailto:post@gamma.no;"},
-                          Case{3, "", "mailto:"}}) {
+    for (const Case& c : {Case{0, "Gamma", "mailto:post@gamma.no;"},
+                          Case{2, "Gamma", "mailto:post@gamma.no;"}, Case{3, "", "mailto:"}}) {
         emit child<QComboBox>("SortBox")->activated(c.selection);
         firma().first();
         m_ui.openedUrls.clear();
@@ -543,7 +613,8 @@ TEST_F(FirmaWindowTest, MouseOverATelephoneShowsItLarge) {
     EXPECT_TRUE(big->isVisible());
     EXPECT_EQ(big->text(), "7001 2345");
     QTest::mouseMove(child<QWidget>("NavnPage"), QPoint(2, 2));
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(child<QWidget>("NavnPage"), &move);
     EXPECT_FALSE(big->isVisible());
     // An empty number shows nothing.
@@ -582,7 +653,9 @@ TEST_F(FirmaWindowTest, OpensTheTablesWhenTheyAreClosedAndClosesThemAgain) {
 TEST_F(FirmaWindowTest, IndustryChoicesFromTheListFileAndTheFaxGatewayButtonBySetting) {
     {
         orvika::core::foundation::TextFileHandle h;
-        ASSERT_EQ(orvika::core::foundation::CreateNew(h, orvika::core::environment::StandardTextFile()), 0);
+        ASSERT_EQ(
+            orvika::core::foundation::CreateNew(h, orvika::core::environment::StandardTextFile()),
+            0);
         orvika::core::foundation::WriteLine(h, "Bygg");
         orvika::core::foundation::WriteLine(h, "Elektro og VVS");
         orvika::core::foundation::CloseFile(h);

@@ -1,8 +1,8 @@
 // The database dialog off screen, and ReconnectTable through it on a real embedded
 // database with two aliases.
 
-#include "support/gui/modalhelper.h"
 #include "settings/taliasdialog.h"
+#include "support/gui/modalhelper.h"
 
 #include "database/catalogue/catalogue.h"
 #include "database/tableops/tableops.h"

@@ -1,8 +1,8 @@
 // The login window off screen: what it starts with, what each control does, and what it
 // leaves in the settings files when it closes.
 
-#include "support/gui/modalhelper.h"
 #include "settings/tbrukerform.h"
+#include "support/gui/modalhelper.h"
 
 #include "environment/environment.h"
 #include "settings/inifile.h"

@@ -25,16 +25,14 @@ namespace {
 
 class ControlsTest : public WidgetTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WidgetTest::SetUp();
         addCompany(QStringLiteral("Berg"), 12001);
         addCompany(QStringLiteral("Dal"), 12002, true);
         addCompany(QStringLiteral("Fjell"), 12003);
         openTable();
     }
-    QString stored(const QString& name, const QString& field)
-    {
+    QString stored(const QString& name, const QString& field) {
         Table other(*m_db, firmaDef());
         other.setDatabaseName(m_alias);
         other.open();
@@ -45,8 +43,7 @@ protected:
     Table& t() { return *m_table; }
 };
 
-TEST_F(ControlsTest, LineEditFollowsTheRecordAndTypingEditsIt)
-{
+TEST_F(ControlsTest, LineEditFollowsTheRecordAndTypingEditsIt) {
     DataLineEdit edit;
     edit.setDataSource(t().dataSource());
     edit.setDataField(QStringLiteral("navn"));
@@ -65,8 +62,7 @@ TEST_F(ControlsTest, LineEditFollowsTheRecordAndTypingEditsIt)
     EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
-TEST_F(ControlsTest, NumberEditWritesValidNumbersAndReportsTheRestOnLeaving)
-{
+TEST_F(ControlsTest, NumberEditWritesValidNumbersAndReportsTheRestOnLeaving) {
     DataLineEdit edit;
     edit.setDataSource(t().dataSource());
     edit.setDataField(QStringLiteral("Saldo"));
@@ -88,15 +84,14 @@ TEST_F(ControlsTest, NumberEditWritesValidNumbersAndReportsTheRestOnLeaving)
     QTest::keyClicks(&small, QStringLiteral("40000"));
     // "4000" was a number and went in; "40000" is out of range and is not taken.
     EXPECT_EQ(t().field(QStringLiteral("Aktiv")).asInteger(), 4000);
-    EXPECT_TRUE(m_ui.errors.isEmpty());                         // ... and no error while typing
+    EXPECT_TRUE(m_ui.errors.isEmpty()); // ... and no error while typing
     emit small.editingFinished();
     ASSERT_EQ(m_ui.errors.size(), 1);
     EXPECT_EQ(m_ui.errors[0].code, 9731);
     EXPECT_EQ(small.text(), "4000");
 }
 
-TEST_F(ControlsTest, CheckBoxShowsAndTogglesTheField)
-{
+TEST_F(ControlsTest, CheckBoxShowsAndTogglesTheField) {
     DataCheckBox box(QStringLiteral("Fast kunde"));
     box.setDataSource(t().dataSource());
     box.setDataField(QStringLiteral("Fastkunde"));
@@ -110,8 +105,7 @@ TEST_F(ControlsTest, CheckBoxShowsAndTogglesTheField)
     EXPECT_EQ(stored(QStringLiteral("Dal"), QStringLiteral("Fastkunde")), "False");
 }
 
-TEST_F(ControlsTest, ReadOnlyTableKeepsTheControlsFromWriting)
-{
+TEST_F(ControlsTest, ReadOnlyTableKeepsTheControlsFromWriting) {
     m_table->close();
     m_table->setReadOnly(true);
     m_table->open();
@@ -127,8 +121,7 @@ TEST_F(ControlsTest, ReadOnlyTableKeepsTheControlsFromWriting)
     EXPECT_EQ(t().state(), Table::State::Browse);
 }
 
-TEST_F(ControlsTest, MemoComboAndPictureWriteIntoTheRecord)
-{
+TEST_F(ControlsTest, MemoComboAndPictureWriteIntoTheRecord) {
     DataMemo memo;
     memo.setDataSource(t().dataSource());
     memo.setDataField(QStringLiteral("Notat"));
@@ -162,8 +155,7 @@ TEST_F(ControlsTest, MemoComboAndPictureWriteIntoTheRecord)
     EXPECT_EQ(memo.toPlainText(), "");
 }
 
-TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey)
-{
+TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
     // The list: the same companies, keyed by number, shown by name.
     Table list(*m_db, firmaDef());
     list.setDatabaseName(m_alias);
@@ -186,12 +178,12 @@ TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey)
     EXPECT_EQ(lookup.currentIndex(), -1);
 }
 
-TEST_F(ControlsTest, NavigatorMovesInsertsPostsAndCancels)
-{
+TEST_F(ControlsTest, NavigatorMovesInsertsPostsAndCancels) {
     DataNavigator nav;
     nav.setDataSource(t().dataSource());
     using B = DataNavigator;
-    const QStringList hints = {"Første", "Forrige", "Neste", "Siste", "Ny", "Slett", "Rediger", "Lagre", "Avbryt"};
+    const QStringList hints = {"Første", "Forrige", "Neste", "Siste", "Ny",
+                               "Slett",  "Rediger", "Lagre", "Avbryt"};
     for (int b = B::First; b <= B::Cancel; ++b) {
         EXPECT_EQ(nav.hint(B::Button(b)), hints[b]);
         EXPECT_TRUE(nav.isButtonVisible(B::Button(b)));
@@ -233,8 +225,7 @@ TEST_F(ControlsTest, NavigatorMovesInsertsPostsAndCancels)
     EXPECT_EQ(t().recordCount(), 3);
 }
 
-TEST_F(ControlsTest, NavigatorShowsTableErrorsInTheErrorWindow)
-{
+TEST_F(ControlsTest, NavigatorShowsTableErrorsInTheErrorWindow) {
     DataNavigator nav;
     nav.setDataSource(t().dataSource());
     auto db2 = Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
@@ -254,8 +245,7 @@ TEST_F(ControlsTest, NavigatorShowsTableErrorsInTheErrorWindow)
     EXPECT_EQ(t().state(), Table::State::Edit);
 }
 
-TEST_F(ControlsTest, DisabledControlsRefreshOnceWhenEnabled)
-{
+TEST_F(ControlsTest, DisabledControlsRefreshOnceWhenEnabled) {
     DataLineEdit edit;
     edit.setDataSource(t().dataSource());
     edit.setDataField(QStringLiteral("Navn"));

@@ -19,16 +19,14 @@ namespace {
 
 class ModelTest : public WidgetTest {};
 
-QStringList column(DataTableModel& m, int col)
-{
+QStringList column(DataTableModel& m, int col) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r)
         out << m.data(m.index(r, col)).toString();
     return out;
 }
 
-TEST_F(ModelTest, ShowsTheRowsInIndexOrderWithTheFieldsHeadingsAndFormats)
-{
+TEST_F(ModelTest, ShowsTheRowsInIndexOrderWithTheFieldsHeadingsAndFormats) {
     addCompany(QStringLiteral("Østfold Bygg"), 12003);
     addCompany(QStringLiteral("alfa Data"), 12001);
     addCompany(QStringLiteral("Ålesund Fisk"), 12004);
@@ -41,14 +39,15 @@ TEST_F(ModelTest, ShowsTheRowsInIndexOrderWithTheFieldsHeadingsAndFormats)
     ASSERT_EQ(m.columnCount(), 7);
     EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Firmanavn");
     EXPECT_EQ(m.headerData(4, Qt::Horizontal).toString(), "Saldo");
-    EXPECT_EQ(column(m, 0), QStringList({"alfa Data", "Zeta Sko", "Ærlig Regnskap", "Østfold Bygg", "Ålesund Fisk"}));
+    EXPECT_EQ(column(m, 0), QStringList({"alfa Data", "Zeta Sko", "Ærlig Regnskap", "Østfold Bygg",
+                                         "Ålesund Fisk"}));
     const QString nb = QString(QChar(0x00A0));
     EXPECT_EQ(m.data(m.index(0, 4)).toString(), "kr 123" + nb + "010,25"); // 12001 * 10.25
     EXPECT_EQ(m.data(m.index(3, 4)).toString(), "kr 123" + nb + "030,75");
-    EXPECT_EQ(m.data(m.index(0, 5)).toString(), "4000,33");           // 12001 / 3 as "0.00"
-    EXPECT_EQ(m.data(m.index(0, 2)).toString(), "Nei");               // "Ja;Nei"
+    EXPECT_EQ(m.data(m.index(0, 5)).toString(), "4000,33"); // 12001 / 3 as "0.00"
+    EXPECT_EQ(m.data(m.index(0, 2)).toString(), "Nei");     // "Ja;Nei"
     EXPECT_EQ(m.data(m.index(0, 3)).toString(), "False");
-    EXPECT_EQ(m.data(m.index(0, 6)).toString(), "");                  // unwritten
+    EXPECT_EQ(m.data(m.index(0, 6)).toString(), ""); // unwritten
     EXPECT_EQ(m.currentRow(), 0);
 
     // A filter on the table is a new set of rows for the list.
@@ -60,8 +59,7 @@ TEST_F(ModelTest, ShowsTheRowsInIndexOrderWithTheFieldsHeadingsAndFormats)
     EXPECT_EQ(column(m, 0), QStringList({"12005", "12003", "12004"}));
 }
 
-TEST_F(ModelTest, ListWhoseTableIsGoneShowsNothing)
-{
+TEST_F(ModelTest, ListWhoseTableIsGoneShowsNothing) {
     addCompany(QStringLiteral("Alfa"), 12001);
     Table& t = openTable();
     DataTableModel m(t.dataSource());
@@ -71,8 +69,7 @@ TEST_F(ModelTest, ListWhoseTableIsGoneShowsNothing)
     EXPECT_FALSE(m.data(m.index(0, 0)).isValid());
 }
 
-TEST_F(ModelTest, RowStyleHookMakesRegularCustomersBoldAndCreditLimitedRed)
-{
+TEST_F(ModelTest, RowStyleHookMakesRegularCustomersBoldAndCreditLimitedRed) {
     addCompany(QStringLiteral("A Vanlig"), 1);
     addCompany(QStringLiteral("B Fast"), 2, true, false);
     addCompany(QStringLiteral("C Kreditt"), 3, false, true);
@@ -94,12 +91,12 @@ TEST_F(ModelTest, RowStyleHookMakesRegularCustomersBoldAndCreditLimitedRed)
         const QVariant font = m.data(m.index(r, 0), Qt::FontRole);
         EXPECT_EQ(font.isValid() && font.value<QFont>().bold(), expected[r].bold) << r;
         const QVariant colour = m.data(m.index(r, 0), Qt::ForegroundRole);
-        EXPECT_EQ(colour.isValid() && colour.value<QColor>() == QColor(Qt::red), expected[r].red) << r;
+        EXPECT_EQ(colour.isValid() && colour.value<QColor>() == QColor(Qt::red), expected[r].red)
+            << r;
     }
 }
 
-TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest)
-{
+TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest) {
     const int rows = 100000;
     fillNumbered(rows);
     Table& t = openTable();
@@ -114,7 +111,8 @@ TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest)
 
     // Scrolling up from there continues from the page already read, a page per query.
     for (int r = rows - 1; r >= rows - 1000; --r)
-        ASSERT_EQ(m.data(m.index(r, 0)).toString(), QStringLiteral("Firma %1").arg(r + 1, 6, 10, QLatin1Char('0')));
+        ASSERT_EQ(m.data(m.index(r, 0)).toString(),
+                  QStringLiteral("Firma %1").arg(r + 1, 6, 10, QLatin1Char('0')));
     EXPECT_LE(statements() - before, 1 + 1000 / 128 + 1);
     // A jump to the middle, and rows around it.
     EXPECT_EQ(m.data(m.index(54321, 0)).toString(), "Firma 054322");
@@ -127,8 +125,7 @@ TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest)
     EXPECT_EQ(t.field(QStringLiteral("Navn")).asString(), "Firma 000001");
 }
 
-TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster)
-{
+TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster) {
     addCompany(QStringLiteral("Berg"), 2);
     addCompany(QStringLiteral("Dal"), 4);
     addCompany(QStringLiteral("Fjell"), 4);
@@ -142,8 +139,9 @@ TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster
     Table t(*m_db, def);
     t.setDatabaseName(m_alias);
     t.onCalcFields = [](Table& tt) {
-        tt.field(QStringLiteral("Kode")).setAsString(tt.field(QStringLiteral("Navn")).asString().left(1)
-                                                     + tt.field(QStringLiteral("Nr")).asString());
+        tt.field(QStringLiteral("Kode"))
+            .setAsString(tt.field(QStringLiteral("Navn")).asString().left(1) +
+                         tt.field(QStringLiteral("Nr")).asString());
     };
     t.open();
     DataTableModel m(t.dataSource());
@@ -163,8 +161,7 @@ TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster
     EXPECT_EQ(column(dm, 0), QStringList({"Fjell"}));
 }
 
-TEST_F(ModelTest, GridAndTableMoveTogether)
-{
+TEST_F(ModelTest, GridAndTableMoveTogether) {
     fillNumbered(500);
     Table& t = openTable();
     DataGrid grid;
@@ -184,8 +181,7 @@ TEST_F(ModelTest, GridAndTableMoveTogether)
     EXPECT_EQ(grid.currentIndex().row(), 499);
 }
 
-TEST_F(ModelTest, ListShowsTheRecordBeingEditedAndTheSavedRowsAfterAPost)
-{
+TEST_F(ModelTest, ListShowsTheRecordBeingEditedAndTheSavedRowsAfterAPost) {
     addCompany(QStringLiteral("Berg"), 2);
     addCompany(QStringLiteral("Dal"), 4);
     Table& t = openTable();
@@ -208,8 +204,7 @@ TEST_F(ModelTest, ListShowsTheRecordBeingEditedAndTheSavedRowsAfterAPost)
     EXPECT_EQ(m.currentRow(), 0);
 }
 
-TEST_F(ModelTest, DisabledControlsKeepTheListStillUntilEnabled)
-{
+TEST_F(ModelTest, DisabledControlsKeepTheListStillUntilEnabled) {
     fillNumbered(50);
     Table& t = openTable();
     DataTableModel m(t.dataSource());

@@ -4,22 +4,19 @@ using namespace orvika::core::storage;
 
 namespace orvika::test {
 
-void WidgetTest::SetUp()
-{
+void WidgetTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     m_db = Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
     m_db->addAlias(m_alias, m_dir.filePath(QStringLiteral("data")));
     m_db->createTable(m_alias, firmaDef());
 }
 
-void WidgetTest::TearDown()
-{
+void WidgetTest::TearDown() {
     m_table.reset();
     m_db.reset();
 }
 
-TableDef WidgetTest::firmaDef()
-{
+TableDef WidgetTest::firmaDef() {
     TableDef d;
     d.componentName = QStringLiteral("FirmaTable");
     d.tableName = QStringLiteral("Firma");
@@ -44,18 +41,19 @@ TableDef WidgetTest::firmaDef()
     return d;
 }
 
-void WidgetTest::fillNumbered(int rows)
-{
-    const QString ref = orvika::core::storage::raw::backend(*m_db).tableRef(m_alias, QStringLiteral("Firma"));
-    orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                                        "INSERT INTO %2 (\"Navn\", \"Nr\", \"Saldo\") "
-                                        "SELECT printf('Firma %06d', x), x, x * 1.5 FROM n")
-                             .arg(rows)
-                             .arg(ref));
+void WidgetTest::fillNumbered(int rows) {
+    const QString ref =
+        orvika::core::storage::raw::backend(*m_db).tableRef(m_alias, QStringLiteral("Firma"));
+    orvika::core::storage::raw::backend(*m_db).exec(
+        QStringLiteral(
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+            "INSERT INTO %2 (\"Navn\", \"Nr\", \"Saldo\") "
+            "SELECT printf('Firma %06d', x), x, x * 1.5 FROM n")
+            .arg(rows)
+            .arg(ref));
 }
 
-void WidgetTest::addCompany(const QString& name, int nr, bool fastkunde, bool kreditt)
-{
+void WidgetTest::addCompany(const QString& name, int nr, bool fastkunde, bool kreditt) {
     Table t(*m_db, firmaDef());
     t.setDatabaseName(m_alias);
     t.open();
@@ -70,8 +68,7 @@ void WidgetTest::addCompany(const QString& name, int nr, bool fastkunde, bool kr
     t.close();
 }
 
-Table& WidgetTest::openTable()
-{
+Table& WidgetTest::openTable() {
     m_table = std::make_unique<Table>(*m_db, firmaDef());
     m_table->setDatabaseName(m_alias);
     m_table->open();

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace orvika::test {
 

@@ -27,8 +27,7 @@ struct Picture {
 };
 
 // Splits on ';' outside quotes.
-QStringList sections(const QString& pattern)
-{
+QStringList sections(const QString& pattern) {
     QStringList out{QString()};
     QChar quote;
     for (QChar c : pattern) {
@@ -48,8 +47,7 @@ QStringList sections(const QString& pattern)
     return out;
 }
 
-Picture parsePicture(const QString& s)
-{
+Picture parsePicture(const QString& s) {
     Picture p;
     enum { Before, In, After } at = Before;
     bool inDecimals = false;
@@ -70,8 +68,8 @@ Picture parsePicture(const QString& s)
                 at = After;
             continue;
         }
-        if (at == Before
-            && (isPlaceholder(c) || (c == u'.' && i + 1 < s.size() && isPlaceholder(s[i + 1]))))
+        if (at == Before &&
+            (isPlaceholder(c) || (c == u'.' && i + 1 < s.size() && isPlaceholder(s[i + 1]))))
             at = In;
         if (at == In && !isPlaceholder(c) && c != u'.' && c != u',')
             at = After;
@@ -98,8 +96,7 @@ Picture parsePicture(const QString& s)
 
 // `magnitude` with exactly `decimals` decimals, rounded half away from zero on its 15
 // significant decimal digits, so 12.345 rounds to 12.35 as a person reading it expects.
-QString fixed(double magnitude, int decimals)
-{
+QString fixed(double magnitude, int decimals) {
     const QString e = QString::number(magnitude, 'e', 14);
     const qsizetype ep = e.indexOf(u'e');
     QString digits = e.left(ep);
@@ -139,8 +136,7 @@ QString fixed(double magnitude, int decimals)
     return decimals > 0 ? intPart + u'.' + digits.mid(point) : intPart;
 }
 
-QString layout(const Picture& p, double magnitude)
-{
+QString layout(const Picture& p, double magnitude) {
     if (!p.hasDigits)
         return p.prefix + p.suffix;
     QString digits = fixed(magnitude, p.maxDec);
@@ -166,18 +162,18 @@ QString layout(const Picture& p, double magnitude)
     return out + p.suffix;
 }
 
-QString generalFloat(double d)
-{
+QString generalFloat(double d) {
     QString s = QLocale::c().toString(d, 'g', 15);
     s.replace(u'.', kDecimal);
     return s;
 }
 
-QString dateTimeText(const QVariant& v, FieldType t)
-{
+QString dateTimeText(const QVariant& v, FieldType t) {
     switch (t) {
-    case FieldType::Date: return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Date:
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     default: {
         const QDateTime dt = v.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
@@ -188,8 +184,7 @@ QString dateTimeText(const QVariant& v, FieldType t)
 
 } // namespace
 
-QString FormatFloat(const QString& pattern, double value)
-{
+QString FormatFloat(const QString& pattern, double value) {
     const QStringList parts = sections(pattern);
     if (value == 0 && parts.size() >= 3 && !parts[2].isEmpty())
         return layout(parsePicture(parts[2]), 0);
@@ -203,17 +198,16 @@ QString FormatFloat(const QString& pattern, double value)
     return out;
 }
 
-QString FormatMoney(double value)
-{
+QString FormatMoney(double value) {
     return QStringLiteral("kr ") + FormatFloat(QStringLiteral("#,##0.00"), value);
 }
 
-QString DisplayText(const FieldDef& f, const QVariant& value)
-{
+QString DisplayText(const FieldDef& f, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (f.type) {
-    case FieldType::String: return value.toString();
+    case FieldType::String:
+        return value.toString();
     case FieldType::Memo: {
         // A list shows the first line; the whole text belongs in a memo box.
         QString s = value.toString();
@@ -244,27 +238,33 @@ QString DisplayText(const FieldDef& f, const QVariant& value)
         return generalFloat(value.toDouble());
     case FieldType::Date:
     case FieldType::Time:
-    case FieldType::DateTime: return dateTimeText(value, f.type);
+    case FieldType::DateTime:
+        return dateTimeText(value, f.type);
     case FieldType::Graphic:
-    case FieldType::Blob: return {};
+    case FieldType::Blob:
+        return {};
     }
     return {};
 }
 
-QString EditText(const FieldDef& f, const QVariant& value)
-{
+QString EditText(const FieldDef& f, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (f.type) {
     case FieldType::Float:
-    case FieldType::Currency: return generalFloat(value.toDouble());
-    case FieldType::Memo: return value.toString();
-    case FieldType::Boolean: return DisplayText(f, value);
+    case FieldType::Currency:
+        return generalFloat(value.toDouble());
+    case FieldType::Memo:
+        return value.toString();
+    case FieldType::Boolean:
+        return DisplayText(f, value);
     case FieldType::Integer:
     case FieldType::Smallint:
     case FieldType::Word:
-    case FieldType::AutoInc: return QString::number(value.toLongLong());
-    default: return DisplayText(f, value);
+    case FieldType::AutoInc:
+        return QString::number(value.toLongLong());
+    default:
+        return DisplayText(f, value);
     }
 }
 

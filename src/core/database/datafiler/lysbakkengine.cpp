@@ -41,12 +41,14 @@ QString ProtocolName(Protocol p) {
 // Until a setting says otherwise, the engine uses the protocol the client is configured with.
 LysbakkEngine::LysbakkEngine()
     : m_serverName(QStringLiteral("ff_server")),
-      m_protocol(ProtocolFromName(ClientConfig::ForEnvironment().protocol()).value_or(Protocol::SingleUser)) {}
+      m_protocol(ProtocolFromName(ClientConfig::ForEnvironment().protocol())
+                     .value_or(Protocol::SingleUser)) {}
 
 LysbakkEngine::~LysbakkEngine() = default;
 
 QString LysbakkEngine::serverConnInfo() const {
-    // Roles are lower case on PostgreSQL, as unquoted names are; the program's user names are upper case.
+    // Roles are lower case on PostgreSQL, as unquoted names are; the program's user names are upper
+    // case.
     return ServerConnInfo(ParseServerName(m_serverName), m_userName.toLower(), m_password,
                           kConnectTimeoutSeconds, m_tls);
 }
@@ -77,8 +79,9 @@ void LysbakkEngine::setActive(bool on) {
         const PGPing ping = PQping(info.constData());
         if (ping != PQPING_OK)
             throw storage::Error(kServerNotFound, kNotFound,
-                                 ping == PQPING_REJECT ? QStringLiteral("serveren tar ikke imot tilkoblinger")
-                                                       : QStringLiteral("ingen svar fra ") + m_serverName);
+                                 ping == PQPING_REJECT
+                                     ? QStringLiteral("serveren tar ikke imot tilkoblinger")
+                                     : QStringLiteral("ingen svar fra ") + m_serverName);
         break;
     }
     case Protocol::IpxSpx:

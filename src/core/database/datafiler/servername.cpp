@@ -8,7 +8,8 @@ namespace {
 // libpq's quoting: a value in single quotes, backslash before ' and \.
 QString quoted(const QString& value) {
     QString v = value;
-    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
@@ -42,7 +43,8 @@ ServerAddress ParseServerName(const QString& server) {
         }
         a.host = rest.mid(1, close - 1);
         const QString tail = rest.mid(close + 1);
-        if (!tail.isEmpty() && !(tail.startsWith(QLatin1Char(':')) && parsePort(tail.mid(1), a.port)))
+        if (!tail.isEmpty() &&
+            !(tail.startsWith(QLatin1Char(':')) && parsePort(tail.mid(1), a.port)))
             a.valid = false;
         return a;
     }

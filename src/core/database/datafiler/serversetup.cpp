@@ -16,11 +16,13 @@ void InitServerAlias(storage::ServerAdmin& admin, const QString& alias) {
             d.indexes << QStringLiteral("Nr");
         tables.push_back(std::move(d));
     }
-    admin.initAlias(alias, tables, {{QStringLiteral("Lever"), {QStringLiteral("Kunde"), QStringLiteral("Nr")}}});
+    admin.initAlias(alias, tables,
+                    {{QStringLiteral("Lever"), {QStringLiteral("Kunde"), QStringLiteral("Nr")}}});
 }
 
 QString ServerUserConnInfo(const QString& server, const QString& user, const QString& password) {
-    return ServerConnInfo(ParseServerName(server), user, password, LysbakkEngine::kConnectTimeoutSeconds);
+    return ServerConnInfo(ParseServerName(server), user, password,
+                          LysbakkEngine::kConnectTimeoutSeconds);
 }
 
 } // namespace orvika::core::database

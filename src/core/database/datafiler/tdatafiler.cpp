@@ -37,9 +37,15 @@ QString groupKey(const QString& group, const char* suffix) {
 bool groupFlag(const QString& group, const char* suffix) {
     return ReadInteger(groupKey(group, suffix)) == 1;
 }
-bool opens(const QString& group) { return groupFlag(group, "_Åpnes"); }
-bool exclusiveOn(const QString& group) { return groupFlag(group, "_Eksklusiv"); }
-bool readOnlyOn(const QString& group) { return groupFlag(group, "_Skrivebeskyttet"); }
+bool opens(const QString& group) {
+    return groupFlag(group, "_Åpnes");
+}
+bool exclusiveOn(const QString& group) {
+    return groupFlag(group, "_Eksklusiv");
+}
+bool readOnlyOn(const QString& group) {
+    return groupFlag(group, "_Skrivebeskyttet");
+}
 
 // Flags and databases change only on a closed table; one that would not close keeps its own.
 void setDatabase(storage::Table& table, const QString& alias) {
@@ -76,7 +82,9 @@ void ExitProgram(int code) {
         std::exit(code);
 }
 
-TDataFiler* DataFiler() { return g_dataFiler; }
+TDataFiler* DataFiler() {
+    return g_dataFiler;
+}
 
 TDataFiler::TDataFiler(std::unique_ptr<LysbakkEngine> engine, QObject* parent)
     : QObject(parent), m_engine(engine ? std::move(engine) : std::make_unique<LysbakkEngine>()) {
@@ -84,10 +92,11 @@ TDataFiler::TDataFiler(std::unique_ptr<LysbakkEngine> engine, QObject* parent)
     m_fileTimer.setObjectName(QStringLiteral("FileTimer"));
     QObject::connect(&m_fileTimer, &QTimer::timeout, this, &TDataFiler::FileTimerTimer);
     // Ctrl+F11 in a table view opens every table again; the key counts as not handled.
-    m_keyExtensions.push_back(AddTableKey(Qt::Key_F11, Qt::ControlModifier, [this](storage::Table&) {
-        OpenAllFiles();
-        return false;
-    }));
+    m_keyExtensions.push_back(
+        AddTableKey(Qt::Key_F11, Qt::ControlModifier, [this](storage::Table&) {
+            OpenAllFiles();
+            return false;
+        }));
     // Every key in a table view restarts the idle time.
     m_keyExtensions.push_back(
         AddTableKeyHook([this](storage::Table&, int, Qt::KeyboardModifiers) { SjekkAutoTimer(); }));
@@ -120,7 +129,8 @@ storage::Table* TDataFiler::table(const QString& componentName) {
 
 storage::Database& TDataFiler::database() {
     if (!m_db)
-        throw storage::Error(storage::code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"),
+        throw storage::Error(storage::code::DatabaseMissing,
+                             QStringLiteral("Databasen finnes ikke"),
                              QStringLiteral("ingen forbindelse"));
     return *m_db;
 }
@@ -222,7 +232,8 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
             environment::CloseUserSettings();
         }
         engine.setPassword(password);
-        engine.setTls({ReadString(QStringLiteral("Net_SSLModus")), ReadString(QStringLiteral("Net_SSLRotsertifikat"))});
+        engine.setTls({ReadString(QStringLiteral("Net_SSLModus")),
+                       ReadString(QStringLiteral("Net_SSLRotsertifikat"))});
         WriteLog(QStringLiteral("FF: LysbakkEngine.UserName=") + user);
         ProgressText(QStringLiteral("Aktiviserer database: ") + protocol);
         engine.setActive(true);
@@ -244,10 +255,13 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         m_db->requireAccess(settings::DefaultAlias());
         // Told in the middle of a statement: the message waits until the operation is done.
         m_db->setCommitChecked([this](bool stored) {
-            const QString text = stored ? QStringLiteral("Endringen som forbindelsen mistet svaret på, ble lagret.")
-                                        : QStringLiteral("Endringen som forbindelsen mistet svaret på, ble ikke lagret.");
+            const QString text =
+                stored ? QStringLiteral("Endringen som forbindelsen mistet svaret på, ble lagret.")
+                       : QStringLiteral(
+                             "Endringen som forbindelsen mistet svaret på, ble ikke lagret.");
             WriteLog(QStringLiteral("FF: ") + text);
-            QTimer::singleShot(0, this, [text] { ui().messageBox(QStringLiteral("Databaseserver"), text); });
+            QTimer::singleShot(0, this,
+                               [text] { ui().messageBox(QStringLiteral("Databaseserver"), text); });
         });
         WriteLog(QStringLiteral("FF: ServerSession.Active=True"));
         ProgressPosition(100);
@@ -255,7 +269,8 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         m_db.reset();
         WriteLog(QStringLiteral("FF: ") + e.message() + QStringLiteral(": ") + e.detail());
         // The code stays the session's; why the server refused goes into the message.
-        ShowError(4099, e.message().isEmpty() ? protocol : protocol + QStringLiteral(": ") + e.message(),
+        ShowError(4099,
+                  e.message().isEmpty() ? protocol : protocol + QStringLiteral(": ") + e.message(),
                   engine.serverName());
         ui().requestQuit();
         HideProgress();
@@ -310,12 +325,14 @@ void TDataFiler::checkAlias() {
         // On a server the administrator makes the database (orvika-cli server init); an
         // employee's program creates nothing there.
         WriteLog(QStringLiteral("FF: Kan ikke opprette Alias:Vindral"));
-        WriteLog(QStringLiteral("FF: Vindral er ikke satt opp på serveren, se orvika-cli server init"));
+        WriteLog(
+            QStringLiteral("FF: Vindral er ikke satt opp på serveren, se orvika-cli server init"));
         return;
     }
     try {
         // A new database gets every table of the catalogue, so the first start can open them.
-        CreateCatalogueDatabase(*m_db, kVindral, environment::brattolipath(QStringLiteral("data\\ff2")));
+        CreateCatalogueDatabase(*m_db, kVindral,
+                                environment::brattolipath(QStringLiteral("data\\ff2")));
         WriteLog(QStringLiteral("FF: Opprettet Alias:Vindral"));
     } catch (const storage::Error& e) {
         WriteLog(QStringLiteral("FF: Kan ikke opprette Alias:Vindral"));
@@ -326,8 +343,10 @@ void TDataFiler::checkAlias() {
 void TDataFiler::readWorkTime() {
     for (int i = 0; i < 4; ++i) {
         const QString n = QString::number(i + 1);
-        m_workTime.pauseLength[size_t(i)] = static_cast<quint16>(ReadInteger(QStringLiteral("Arbeid_PauseLengd") + n));
-        m_workTime.pauseStart[size_t(i)] = ReadString(QStringLiteral("Arbeid_PauseTid") + n).left(5);
+        m_workTime.pauseLength[size_t(i)] =
+            static_cast<quint16>(ReadInteger(QStringLiteral("Arbeid_PauseLengd") + n));
+        m_workTime.pauseStart[size_t(i)] =
+            ReadString(QStringLiteral("Arbeid_PauseTid") + n).left(5);
     }
     m_workTime.endOfDay = ReadString(QStringLiteral("Arbeid_ArbeidsTidSlutt")).left(5);
 }
@@ -345,8 +364,8 @@ void TDataFiler::OpenAllFiles() {
     CloseAllFiles();
     WriteLog(QStringLiteral("DB: Datafiler åpnes av ") + CurrentUserName());
     SetOpeningAllFiles(true);
-    ShowProgress(QStringLiteral("database: ") + settings::DefaultAlias() + QStringLiteral(", bruker: ") +
-                 CurrentUserName());
+    ShowProgress(QStringLiteral("database: ") + settings::DefaultAlias() +
+                 QStringLiteral(", bruker: ") + CurrentUserName());
     ProgressText(QStringLiteral("Åpner datafiler....."));
     ProgressPosition(4);
 
@@ -401,7 +420,8 @@ void TDataFiler::OpenAllFiles() {
         }
         // Varer
         {
-            for (const char* c : {"VareTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable", "KalkulerVaretable"})
+            for (const char* c : {"VareTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable",
+                                  "KalkulerVaretable"})
                 setDatabase(t(c), folder("Varer"));
             for (const char* c : {"VareRegister", "VareTable2"})
                 setDatabase(t(c), folder("Vareregister"));
@@ -412,7 +432,8 @@ void TDataFiler::OpenAllFiles() {
                 ProgressPosition(32);
                 openOne("VareTable2");
                 ProgressPosition(36);
-                for (const char* c : {"ButikkTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable", "KalkulerVaretable"})
+                for (const char* c : {"ButikkTable", "InnkjopTable", "InnkjopVareTable",
+                                      "KalkulerTable", "KalkulerVaretable"})
                     openOne(c);
             }
         }
@@ -479,9 +500,9 @@ void TDataFiler::OpenAllFiles() {
         // Salg
         {
             const QString g = QStringLiteral("Salg");
-            static const char* const salg[] = {"OrdreTable",       "OrdreVareTable", "ReklamasjonTable",
-                                               "Fakturatable",     "FakturaVareTable", "TilbudTable",
-                                               "TilbudVareTable"};
+            static const char* const salg[] = {
+                "OrdreTable",       "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                "FakturaVareTable", "TilbudTable",    "TilbudVareTable"};
             static const int after[] = {86, 88, 90, 92, 96, 98, -1};
             for (const char* c : salg)
                 setDatabase(t(c), folder("Salg"));
@@ -498,7 +519,8 @@ void TDataFiler::OpenAllFiles() {
             ProgressPosition(100);
         }
     } catch (const storage::Error& e) {
-        // Only a table that could not be closed refuses a new database or flags; it stays as it was.
+        // Only a table that could not be closed refuses a new database or flags; it stays as it
+        // was.
         WriteLog(QStringLiteral("FEIL: ") + e.message() + QStringLiteral(" ") + e.detail());
     }
 
@@ -531,6 +553,8 @@ void TDataFiler::SjekkAutoTimer() {
     m_fileTimer.start();
 }
 
-void TDataFiler::FileTimerTimer() { CloseAllFiles(); }
+void TDataFiler::FileTimerTimer() {
+    CloseAllFiles();
+}
 
 } // namespace orvika::core::database

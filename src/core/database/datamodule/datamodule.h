@@ -16,7 +16,7 @@ namespace orvika::core::database {
 struct WorkTimeValues {
     std::array<quint16, 4> pauseLength{}; // minutes
     std::array<QString, 4> pauseStart;    // "hh:mm", at most 5 characters
-    QString endOfDay;                      // "hh:mm", at most 5 characters
+    QString endOfDay;                     // "hh:mm", at most 5 characters
 };
 
 class DataModule {

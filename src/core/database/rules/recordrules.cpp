@@ -39,7 +39,9 @@ Table* RecordRules::table(const char* component) const {
     return m_dm.table(QString::fromLatin1(component));
 }
 
-Table* RecordRules::company() const { return table("FirmaTable"); }
+Table* RecordRules::company() const {
+    return table("FirmaTable");
+}
 
 void RecordRules::install() {
     installRegister();
@@ -49,7 +51,8 @@ void RecordRules::install() {
 
 // ---- Holds on numbers ----
 
-qint64 RecordRules::reserveFor(Table& t, const QString& series, const std::function<qint64()>& candidate) {
+qint64 RecordRules::reserveFor(Table& t, const QString& series,
+                               const std::function<qint64()>& candidate) {
     releaseHold(t); // a hold left by an insert that never reached post or cancel
     const qint64 n = m_holds.reserve(t.databaseName(), series, candidate);
     m_pending.insert(&t, {series, n});
@@ -108,7 +111,8 @@ void RecordRules::companyBeforeInsert(Table& t) {
     m_nextCompany = customer ? kFirstCustomer : kFirstSupplier;
     t.disableControls();
     try {
-        m_nextCompany = reserveFor(t, kCompanySeries, [&t, customer] { return CompanyNumber(t, customer); });
+        m_nextCompany =
+            reserveFor(t, kCompanySeries, [&t, customer] { return CompanyNumber(t, customer); });
     } catch (const storage::Error&) {
         ShowError(0, QStringLiteral("Kan ikke gå til start av tabell"), t.tableName());
     }
@@ -128,8 +132,8 @@ void RecordRules::companyNewRecord(Table& t) {
 }
 
 void RecordRules::companyBeforeDelete(Table& t) {
-    const QString question = QStringLiteral("vil du slette ") + t.field(QStringLiteral("Navn")).asString() +
-                             QStringLiteral(" ?");
+    const QString question = QStringLiteral("vil du slette ") +
+                             t.field(QStringLiteral("Navn")).asString() + QStringLiteral(" ?");
     if (!tableOpsUi().confirmDelete(question))
         throw storage::Abort();
 }
@@ -152,7 +156,8 @@ void RecordRules::pictureNewRecord(Table& t) {
             t.field(QStringLiteral("nr")).setAsFloat(c->field(QStringLiteral("Nr")).asFloat());
         if (filter.contains(QLatin1String("REGNR="))) {
             if (Table* p = table("PosteringTable"); p && p->active()) {
-                t.field(QStringLiteral("regnr")).setAsFloat(p->field(QStringLiteral("REGNR")).asFloat());
+                t.field(QStringLiteral("regnr"))
+                    .setAsFloat(p->field(QStringLiteral("REGNR")).asFloat());
                 t.field(QStringLiteral("nr")).setAsFloat(p->field(QStringLiteral("NR")).asFloat());
             }
         }
@@ -176,7 +181,8 @@ void RecordRules::installRegister() {
                 if (!db.mayCreateIndexes())
                     return;
                 db.createIndex(tt.databaseName(), tt.definition(), QStringLiteral("Nr"));
-                db.createIndex(tt.databaseName(), tt.definition(), QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
+                db.createIndex(tt.databaseName(), tt.definition(),
+                               QStringList{QStringLiteral("Kunde"), QStringLiteral("Nr")});
             } catch (const storage::Error&) {
             }
         });
@@ -186,8 +192,8 @@ void RecordRules::installRegister() {
         on(t->beforeDelete, [this](Table& tt) { companyBeforeDelete(tt); });
         attachHolds(*t);
     }
-    for (const char* name : {"KontaktTable", "PersonTable", "KmTable", "DokumentTable", "BildeTable",
-                             "ReklamasjonTable"})
+    for (const char* name : {"KontaktTable", "PersonTable", "KmTable", "DokumentTable",
+                             "BildeTable", "ReklamasjonTable"})
         if (Table* t = table(name))
             on(t->beforeDelete, confirmDeleteOrAbort);
 
@@ -211,7 +217,8 @@ void RecordRules::installRegister() {
         });
         on(t->beforePost, [this](Table& tt) {
             tt.field(QStringLiteral("KMTOTAL"))
-                .setAsFloat(tt.field(QStringLiteral("KMSLUTT")).asFloat() - tt.field(QStringLiteral("KMSTART")).asFloat());
+                .setAsFloat(tt.field(QStringLiteral("KMSLUTT")).asFloat() -
+                            tt.field(QStringLiteral("KMSTART")).asFloat());
             m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
             m_last.department = int(tt.field(QStringLiteral("TIMETYPE2")).asInteger());
             m_last.system = std::trunc(tt.field(QStringLiteral("SYSTEMNR")).asFloat());
@@ -258,8 +265,12 @@ void InstallRecordRules(DataModule& dm) {
     g_rules->install();
 }
 
-RecordRules* CurrentRecordRules() { return g_rules.get(); }
+RecordRules* CurrentRecordRules() {
+    return g_rules.get();
+}
 
-void RemoveRecordRules() { g_rules.reset(); }
+void RemoveRecordRules() {
+    g_rules.reset();
+}
 
 } // namespace orvika::core::database

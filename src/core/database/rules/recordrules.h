@@ -67,7 +67,8 @@ public:
 
     // Due date of payment terms on day `today`; empty terms mean the setting FakturaDager,
     // unknown terms give `now` itself.
-    static QDateTime DueDate(const QString& terms, const QDateTime& now = QDateTime::currentDateTime());
+    static QDateTime DueDate(const QString& terms,
+                             const QDateTime& now = QDateTime::currentDateTime());
 
     // The sort key of a cable row, as it is stored before a save.
     static void CableSortKey(Table& cable);

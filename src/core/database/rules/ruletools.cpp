@@ -7,7 +7,9 @@ namespace orvika::core::database::rules_detail {
 
 using storage::FilterComparison;
 
-QDateTime today() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
+QDateTime today() {
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
 
 void confirmDeleteOrAbort(Table&) {
     if (!ConfirmDelete())
@@ -26,8 +28,8 @@ std::optional<double> number(const QVariant& v) {
 
 std::optional<double> highest(Table& t, const QString& field, bool withFilter,
                               const std::vector<FilterComparison>& extra) {
-    return number(t.aggregate(storage::Aggregate::Max, field, withFilter ? storage::Rows::Shown : storage::Rows::All,
-                              extra));
+    return number(t.aggregate(storage::Aggregate::Max, field,
+                              withFilter ? storage::Rows::Shown : storage::Rows::All, extra));
 }
 
 std::optional<double> lastStored(Table& t, const QString& field) {

@@ -12,7 +12,6 @@ namespace orvika::core::database::rules_detail {
 
 using storage::Table;
 
-
 QDateTime today();
 
 // The standard confirmation; a "no" cancels the delete without a word.

@@ -38,7 +38,9 @@ SalesKind salesKind(const Table& t) {
     return SalesKind::Calculation;
 }
 
-void errorMessage(const QString& text) { ce::ShowMessageDialog(text, QString(), QString(), f::MessageKind::Error); }
+void errorMessage(const QString& text) {
+    ce::ShowMessageDialog(text, QString(), QString(), f::MessageKind::Error);
+}
 
 // Discount on the price for offers, orders and invoices; on the cost for purchases and
 // calculations. Unrounded: the display rounds.
@@ -60,8 +62,9 @@ void recomputeLine(Table& line, bool discountOnCost) {
 
 int termDays(const QString& terms) {
     static const QHash<QString, int> days{
-        {QStringLiteral("Omgående"), 1}, {QStringLiteral("7 dager"), 7},   {QStringLiteral("10 dager"), 10},
-        {QStringLiteral("14 dager"), 14}, {QStringLiteral("30 dager"), 30}, {QStringLiteral("60 dager"), 60},
+        {QStringLiteral("Omgående"), 1},  {QStringLiteral("7 dager"), 7},
+        {QStringLiteral("10 dager"), 10}, {QStringLiteral("14 dager"), 14},
+        {QStringLiteral("30 dager"), 30}, {QStringLiteral("60 dager"), 60},
         {QStringLiteral("90 dager"), 90}};
     return days.value(terms, -1);
 }
@@ -83,7 +86,8 @@ void RecordRules::CableSortKey(Table& cable) {
         field("SORTERNR").setAsFloat(-1);
         return;
     }
-    const QString head = (field("SKAPNR").asString() + QLatin1Char('.') + field("KOMPNR").asString()).left(20);
+    const QString head =
+        (field("SKAPNR").asString() + QLatin1Char('.') + field("KOMPNR").asString()).left(20);
     if (field("SORTERNR").isNull())
         field("SORTERNR").setAsFloat(0);
     QString tail = field("SORTERNR").asString().left(20);
@@ -143,9 +147,11 @@ void RecordRules::postingBeforePost(Table& t) {
         return;
     c->edit();
     if (c->field(QStringLiteral("KontoInn")).asInteger() == 0)
-        c->field(QStringLiteral("KontoInn")).setAsInteger(qint64(t.field(QStringLiteral("KONTOINN")).asFloat()));
+        c->field(QStringLiteral("KontoInn"))
+            .setAsInteger(qint64(t.field(QStringLiteral("KONTOINN")).asFloat()));
     if (c->field(QStringLiteral("KontoUt")).asInteger() == 0)
-        c->field(QStringLiteral("KontoUt")).setAsInteger(qint64(t.field(QStringLiteral("KONTOUT")).asFloat()));
+        c->field(QStringLiteral("KontoUt"))
+            .setAsInteger(qint64(t.field(QStringLiteral("KONTOUT")).asFloat()));
     c->post();
 }
 
@@ -169,7 +175,8 @@ void RecordRules::filterParts(Table& project) {
         parts->setFiltered(true);
     } catch (const storage::Error&) {
         if (project.state() == Table::State::Browse)
-            ShowError(0, QStringLiteral("Kan ikke lage filter på dette prosjekt"), parts->tableName());
+            ShowError(0, QStringLiteral("Kan ikke lage filter på dette prosjekt"),
+                      parts->tableName());
     }
 }
 
@@ -194,21 +201,23 @@ void RecordRules::salesBeforeInsert(Table& t) {
         try {
             if (!highest(t, QStringLiteral("Nummer"), shown)) {
                 const ce::MessageAnswer answer =
-                    ce::ShowMessageDialog(QStringLiteral("Angi nummeret du vil starte på:"), QString(),
-                                          QString(), f::MessageKind::Input);
+                    ce::ShowMessageDialog(QStringLiteral("Angi nummeret du vil starte på:"),
+                                          QString(), QString(), f::MessageKind::Input);
                 bool ok = false;
                 start = answer.text.trimmed().toLongLong(&ok);
                 if (!ok)
-                    throw storage::Error(storage::code::General, QStringLiteral("Ikke et heltall"), answer.text);
+                    throw storage::Error(storage::code::General, QStringLiteral("Ikke et heltall"),
+                                         answer.text);
             }
         } catch (const storage::Error&) {
             errorMessage(QStringLiteral("Feil ved oppretting av nytt nummer!"));
             start = 1;
         }
-        m_nextSales = reserveFor(t, t.tableName().toLower() + QStringLiteral(".Nummer"), [&t, shown, start] {
-            const auto top = highest(t, QStringLiteral("Nummer"), shown);
-            return top ? qint64(*top) + 1 : start;
-        });
+        m_nextSales =
+            reserveFor(t, t.tableName().toLower() + QStringLiteral(".Nummer"), [&t, shown, start] {
+                const auto top = highest(t, QStringLiteral("Nummer"), shown);
+                return top ? qint64(*top) + 1 : start;
+            });
     };
     if (kind != SalesKind::Order) {
         step();
@@ -229,7 +238,8 @@ void RecordRules::salesNewRecord(Table& t) {
         field("Nummer").setAsInteger(m_nextSales);
         field("Systemnr").setAsInteger(m_nextSales);
         field("Valuta").setAsString(QStringLiteral("NOK"));
-        for (const char* n : {"Purring", "Kreditnota", "Rentenota", "Betalt", "Fakturert", "ErFastpris"})
+        for (const char* n :
+             {"Purring", "Kreditnota", "Rentenota", "Betalt", "Fakturert", "ErFastpris"})
             field(n).setAsBoolean(false);
         field("MVApliktig").setAsBoolean(true);
         for (const char* n : {"Fakturadato", "Purredato", "DatoBetalt"})
@@ -292,22 +302,27 @@ void RecordRules::travelBeforePost(Table& t) {
     storage::FilterComparison mine;
     mine.field = QStringLiteral("REGNR");
     mine.kind = storage::FilterComparison::Kind::Number;
-    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'f', QLocale::FloatingPointShortest);
-    const QVariant sum = expenses->aggregate(storage::Aggregate::Sum, QStringLiteral("SUM"), storage::Rows::All, {mine});
+    mine.literal = QString::number(t.field(QStringLiteral("REGNR")).asFloat(), 'f',
+                                   QLocale::FloatingPointShortest);
+    const QVariant sum = expenses->aggregate(storage::Aggregate::Sum, QStringLiteral("SUM"),
+                                             storage::Rows::All, {mine});
     const double total = sum.isValid() && !sum.isNull() ? sum.toDouble() : 0;
     if (total == 0)
         return;
     t.field(QStringLiteral("SUMUTGIFT")).setAsFloat(total);
     t.field(QStringLiteral("TILGODE"))
-        .setAsFloat(total - t.field(QStringLiteral("PREBETALT")).asFloat() - t.field(QStringLiteral("FORSKUDD")).asFloat());
+        .setAsFloat(total - t.field(QStringLiteral("PREBETALT")).asFloat() -
+                    t.field(QStringLiteral("FORSKUDD")).asFloat());
 }
 
 void RecordRules::installSales() {
-    for (const char* name : {"PosteringTable", "KontoTable", "ProsjektTable", "SystemTable", "Utstyrtable",
-                             "JobbTable", "KabelTable", "VareTable", "VareRegister", "VareTable2", "ButikkTable",
-                             "TilbudTable", "OrdreTable", "InnkjopTable", "KalkulerTable", "TilbudVareTable",
-                             "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable", "KalkulerVaretable",
-                             "ReiseTable", "UtleggTable"})
+    for (const char* name :
+         {"PosteringTable", "KontoTable",       "ProsjektTable",    "SystemTable",
+          "Utstyrtable",    "JobbTable",        "KabelTable",       "VareTable",
+          "VareRegister",   "VareTable2",       "ButikkTable",      "TilbudTable",
+          "OrdreTable",     "InnkjopTable",     "KalkulerTable",    "TilbudVareTable",
+          "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable", "KalkulerVaretable",
+          "ReiseTable",     "UtleggTable"})
         if (Table* t = table(name))
             on(t->beforeDelete, confirmDeleteOrAbort);
 
@@ -315,7 +330,8 @@ void RecordRules::installSales() {
         on(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
         on(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
         on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-        on(t->beforeCancel, [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
+        on(t->beforeCancel,
+           [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
         on(t->afterCancel, [this](Table&) {
             // The number of an abandoned new posting goes back.
             if (m_cancellingInsert)
@@ -327,7 +343,8 @@ void RecordRules::installSales() {
         attachHolds(*t);
     }
     if (Table* t = table("KontoTable"))
-        on(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
+        on(t->onNewRecord,
+           [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
     if (Table* t = table("ProsjektTable")) {
         on(t->afterOpen, [](Table& tt) { tt.last(); });
         on(t->afterInsert, [this](Table&) {
@@ -340,15 +357,16 @@ void RecordRules::installSales() {
     if (Table* t = table("SystemTable")) {
         on(t->onNewRecord, [this](Table& tt) {
             if (Table* p = table("ProsjektTable"); p && p->active())
-                tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(p->field(QStringLiteral("PROSJEKTNR")).asFloat());
+                tt.field(QStringLiteral("PROSJEKTNR"))
+                    .setAsFloat(p->field(QStringLiteral("PROSJEKTNR")).asFloat());
         });
     }
     if (Table* t = table("Utstyrtable")) {
         on(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
         on(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
         on(t->afterInsert, [](Table& tt) {
-            for (const char* n : {"ARB_ELTROC", "ARB_AUTOM", "ARB_HYDRAU", "ARB_MEK", "ARB_ROR", "ARB_ELEK",
-                                  "UTENDORS", "SERVICEAVT"})
+            for (const char* n : {"ARB_ELTROC", "ARB_AUTOM", "ARB_HYDRAU", "ARB_MEK", "ARB_ROR",
+                                  "ARB_ELEK", "UTENDORS", "SERVICEAVT"})
                 tt.field(QString::fromLatin1(n)).setAsBoolean(false);
             for (const char* n : {"DATOINST", "DATOKJOPT", "DATORATE"})
                 tt.field(QString::fromLatin1(n)).setAsDateTime(today());
@@ -358,7 +376,8 @@ void RecordRules::installSales() {
     if (Table* t = table("JobbTable")) {
         on(t->onNewRecord, [this](Table& tt) {
             if (Table* e = table("Utstyrtable"); e && e->active())
-                tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(e->field(QStringLiteral("UTSTYRNR")).asFloat());
+                tt.field(QStringLiteral("UTSTYRNR"))
+                    .setAsFloat(e->field(QStringLiteral("UTSTYRNR")).asFloat());
         });
     }
     if (Table* t = table("KabelTable"))
@@ -376,7 +395,8 @@ void RecordRules::installSales() {
         });
         on(t->beforePost, [this](Table& tt) {
             tt.field(QStringLiteral("TOTAL"))
-                .setAsFloat(tt.field(QStringLiteral("ANTALL")).asFloat() * tt.field(QStringLiteral("SUM")).asFloat());
+                .setAsFloat(tt.field(QStringLiteral("ANTALL")).asFloat() *
+                            tt.field(QStringLiteral("SUM")).asFloat());
             m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
             m_last.system = std::trunc(tt.field(QStringLiteral("SYSTEMNR")).asFloat());
             m_last.equipment = tt.field(QStringLiteral("UTSTYRNR")).asFloat();
@@ -402,7 +422,8 @@ void RecordRules::installSales() {
         });
         on(t->beforePost, [](Table& tt) {
             tt.field(QStringLiteral("Sum"))
-                .setAsFloat(tt.field(QStringLiteral("Antall")).asFloat() * tt.field(QStringLiteral("Pris")).asFloat());
+                .setAsFloat(tt.field(QStringLiteral("Antall")).asFloat() *
+                            tt.field(QStringLiteral("Pris")).asFloat());
         });
     }
 
@@ -417,10 +438,11 @@ void RecordRules::installSales() {
     }
     if (Table* t = table("Fakturatable")) {
         on(t->beforeDelete, [](Table&) {
-            ce::ShowMessageDialog(QStringLiteral("Kan ikke slette faktura"),
-                                 QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
-                                                "\"Mulihgeter|Merke faktura som feil\"."),
-                                 QString(), f::MessageKind::Information);
+            ce::ShowMessageDialog(
+                QStringLiteral("Kan ikke slette faktura"),
+                QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
+                               "\"Mulihgeter|Merke faktura som feil\"."),
+                QString(), f::MessageKind::Information);
             throw storage::Abort();
         });
     }
@@ -430,7 +452,8 @@ void RecordRules::installSales() {
         on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt, true); });
         attachHolds(*t);
     }
-    for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable"}) {
+    for (const char* name :
+         {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable"}) {
         if (Table* t = table(name)) {
             const bool order = QLatin1String(name) == QLatin1String("OrdreVareTable");
             on(t->onNewRecord, [order](Table& tt) {
@@ -445,20 +468,23 @@ void RecordRules::installSales() {
         }
     }
     if (Table* t = table("KalkulerVaretable"))
-        on(t->onNewRecord, [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
-    for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable",
-                             "KalkulerVaretable"}) {
+        on(t->onNewRecord,
+           [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
+    for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable",
+                             "InnkjopVareTable", "KalkulerVaretable"}) {
         if (Table* t = table(name)) {
             const QString n = QString::fromLatin1(name);
-            const bool onCost = n == QLatin1String("InnkjopVareTable") || n == QLatin1String("KalkulerVaretable");
+            const bool onCost =
+                n == QLatin1String("InnkjopVareTable") || n == QLatin1String("KalkulerVaretable");
             for (const char* changed : {"Pris", "Antall", "Rabatt", "Kostpris"}) {
                 Table* line = t;
-                m_hooks.push_back(t->addOnFieldChange(QString::fromLatin1(changed), [line, onCost](storage::Field) {
-                    try {
-                        recomputeLine(*line, onCost);
-                    } catch (const storage::Error&) {
-                    }
-                }));
+                m_hooks.push_back(t->addOnFieldChange(QString::fromLatin1(changed),
+                                                      [line, onCost](storage::Field) {
+                                                          try {
+                                                              recomputeLine(*line, onCost);
+                                                          } catch (const storage::Error&) {
+                                                          }
+                                                      }));
             }
         }
     }

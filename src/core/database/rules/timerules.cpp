@@ -12,17 +12,21 @@ namespace orvika::core::database {
 using namespace rules_detail;
 
 namespace {
-storage::Field fld(Table& t, const char* name) { return t.field(QString::fromLatin1(name)); }
+storage::Field fld(Table& t, const char* name) {
+    return t.field(QString::fromLatin1(name));
+}
 } // namespace
 
 const QStringList& RecordRules::ProjectViewHiddenFields() {
-    static const QStringList names{QStringLiteral("UTSTYRNR"), QStringLiteral("UTSTYRDEL"), QStringLiteral("JOBB"),
-                                   QStringLiteral("UTFORT"),   QStringLiteral("PRIORITERT"), QStringLiteral("RUTINE")};
+    static const QStringList names{QStringLiteral("UTSTYRNR"),   QStringLiteral("UTSTYRDEL"),
+                                   QStringLiteral("JOBB"),       QStringLiteral("UTFORT"),
+                                   QStringLiteral("PRIORITERT"), QStringLiteral("RUTINE")};
     return names;
 }
 
 const QStringList& RecordRules::ProjectViewShownFields() {
-    static const QStringList names{QStringLiteral("PROSJEKTNR"), QStringLiteral("SYSTEMNR"), QStringLiteral("TIMETYPE2")};
+    static const QStringList names{QStringLiteral("PROSJEKTNR"), QStringLiteral("SYSTEMNR"),
+                                   QStringLiteral("TIMETYPE2")};
     return names;
 }
 
@@ -52,7 +56,8 @@ void RecordRules::hoursBeforePost(Table& t) {
     m_last.calendarOnly = fld(t, "KunKalender").asBoolean();
 
     // Hours typed in, or set by a rule, stay as they are.
-    if (fld(t, "TIMER").asFloat() != 0 || fld(t, "OVERTID_50").asFloat() != 0 || fld(t, "OVERTID_10").asFloat() != 0)
+    if (fld(t, "TIMER").asFloat() != 0 || fld(t, "OVERTID_50").asFloat() != 0 ||
+        fld(t, "OVERTID_10").asFloat() != 0)
         return;
     const HourSplit split = SplitHours(from, to, day, m_dm.workTime());
     fld(t, "TIMER").setAsFloat(split.ordinary);
@@ -100,7 +105,8 @@ void RecordRules::SetNesteJObb() {
     if (!t || !jobs || !t->active() || fld(*t, "UTFORT").asBoolean())
         return;
     // An hours line without equipment looks for the jobs of equipment 0.
-    SetFilter(*jobs, fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("UTSTYRNR=0") : fld(*t, "UTSTYRNR").filterTerm());
+    SetFilter(*jobs, fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("UTSTYRNR=0")
+                                                  : fld(*t, "UTSTYRNR").filterTerm());
     const double job = fld(*t, "JOBB").asFloat();
     SetTidUtfort();
 
@@ -118,11 +124,13 @@ void RecordRules::SetNesteJObb() {
     if (!found || !InsertRecord(*t))
         return;
     try {
-        for (const char* n : {"TEKST", "UTSTYRDEL", "TIL", "FRA", "TIMER", "INITIALER", "PRIORITERT", "JOBB"})
+        for (const char* n :
+             {"TEKST", "UTSTYRDEL", "TIL", "FRA", "TIMER", "INITIALER", "PRIORITERT", "JOBB"})
             fld(*t, n).setValue(fld(*jobs, n).value());
         fld(*t, "UTFORT").setAsBoolean(false);
         // The next time the job falls due, kept off the weekend.
-        QDate due = fld(*t, "DATO").asDateTime().date().addDays(qint64(fld(*jobs, "REG_NR").asFloat()));
+        QDate due =
+            fld(*t, "DATO").asDateTime().date().addDays(qint64(fld(*jobs, "REG_NR").asFloat()));
         if (due.dayOfWeek() == Qt::Sunday)
             due = due.addDays(1);
         if (due.dayOfWeek() == Qt::Saturday)
@@ -151,7 +159,8 @@ double RecordRules::TotalTimeSum() {
     Table* t = table("TidTable");
     if (!t || !t->active())
         return 0;
-    return fld(*t, "TIMER").asFloat() + fld(*t, "OVERTID_50").asFloat() + fld(*t, "OVERTID_10").asFloat();
+    return fld(*t, "TIMER").asFloat() + fld(*t, "OVERTID_50").asFloat() +
+           fld(*t, "OVERTID_10").asFloat();
 }
 
 void RecordRules::installHours() {
@@ -162,7 +171,8 @@ void RecordRules::installHours() {
     on(t->onNewRecord, [this](Table& tt) { hoursNewRecord(tt); });
     on(t->beforeDelete, confirmDeleteOrAbort);
     on(t->onCalcFields, [](Table& tt) {
-        fld(tt, "KODE").setAsString(fld(tt, "PRIORITERT").asBoolean() ? QStringLiteral("!") : QString());
+        fld(tt, "KODE")
+            .setAsString(fld(tt, "PRIORITERT").asBoolean() ? QStringLiteral("!") : QString());
     });
 }
 

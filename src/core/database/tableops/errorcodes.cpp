@@ -9,11 +9,11 @@ namespace orvika::core::database {
 namespace {
 
 constexpr std::array<const char16_t*, 5> kClientTexts{
-    u"Server kan ikke lukkes",                                         // 4097
-    u"Finner ikke server",                                             // 4098
+    u"Server kan ikke lukkes",                                          // 4097
+    u"Finner ikke server",                                              // 4098
     u"Sesjon kan ikke startes, sjekk innstillinger til databaseserver", // 4099
-    u"Kan ikke åpne tabell",                                           // 4100
-    u"Databasen finnes ikke",                                          // 4101
+    u"Kan ikke åpne tabell",                                            // 4100
+    u"Databasen finnes ikke",                                           // 4101
 };
 
 constexpr std::array<const char16_t*, 12> kEngineTexts{

@@ -27,10 +27,10 @@ QString EngineErrorText(int code);
 // What the error window shows.
 struct ErrorContent {
     int code = 0;
-    QString mainText;    // Label1
-    QString detailText;  // Label2
-    QString source;      // status bar panel 0
-    QString explanation; // status bar panel 2
+    QString mainText;                                          // Label1
+    QString detailText;                                        // Label2
+    QString source;                                            // status bar panel 0
+    QString explanation;                                       // status bar panel 2
     QString codeText() const { return QString::number(code); } // panel 1
 };
 

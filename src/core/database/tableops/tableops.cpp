@@ -30,8 +30,7 @@ ExitHandler g_exit;
 
 // Runs a call into the table layer. A failure is reported with the operation's own text;
 // a record rule's Abort is the rule having said no already, so nothing more is shown.
-template <typename F>
-bool guarded(F&& call, const QString& failureText, const Table& table) {
+template <typename F> bool guarded(F&& call, const QString& failureText, const Table& table) {
     try {
         call();
         return true;
@@ -60,10 +59,16 @@ bool editing(const Table& table) {
 
 } // namespace
 
-bool OpeningAllFiles() { return g_openingAll; }
-void SetOpeningAllFiles(bool on) { g_openingAll = on; }
+bool OpeningAllFiles() {
+    return g_openingAll;
+}
+void SetOpeningAllFiles(bool on) {
+    g_openingAll = on;
+}
 
-void SetExitHandler(ExitHandler handler) { g_exit = std::move(handler); }
+void SetExitHandler(ExitHandler handler) {
+    g_exit = std::move(handler);
+}
 
 void ShowError(int code, const QString& message, const QString& detail) {
     if (g_openingAll)
@@ -130,7 +135,8 @@ bool OpenTable(Table& table) {
     } catch (const storage::Error&) {
     }
     if (knownAlias)
-        ShowError(storage::code::TableCannotOpen, table.tableName(), QStringLiteral("Alias:") + database);
+        ShowError(storage::code::TableCannotOpen, table.tableName(),
+                  QStringLiteral("Alias:") + database);
     else
         ShowError(storage::code::DatabaseMissing, database, QString());
     return false;
@@ -262,7 +268,8 @@ bool OpenTableMode(Table& table, int mode) {
             table.setExclusive(mode == int(TableMode::Exclusive));
             openLogged(table);
         },
-        QStringLiteral("Kan ikke åpne tabellen i ") + TableModeName(mode) + QStringLiteral(" modus"),
+        QStringLiteral("Kan ikke åpne tabellen i ") + TableModeName(mode) +
+            QStringLiteral(" modus"),
         table);
 }
 
@@ -377,28 +384,42 @@ bool AskYesNo(const QString& question, bool defaultYes) {
     return tableOpsUi().askYesNo(question, defaultYes);
 }
 
-void ShowProgress(const QString& title) { ui().progressShow(title, QString(), 100); }
-void ProgressText(const QString& text) { ui().progressText(text); }
-void ProgressPosition(int pos) { ui().progressPosition(pos); }
-bool ProgressCancelRequested() { return ui().progressCancelRequested(); }
+void ShowProgress(const QString& title) {
+    ui().progressShow(title, QString(), 100);
+}
+void ProgressText(const QString& text) {
+    ui().progressText(text);
+}
+void ProgressPosition(int pos) {
+    ui().progressPosition(pos);
+}
+bool ProgressCancelRequested() {
+    return ui().progressCancelRequested();
+}
 
 namespace {
 class DatabaseWaitWindow : public storage::WaitObserver {
 public:
-    void waitStarted(const QString& text) override { ui().waitShow(QStringLiteral("Venter på databasen"), text); }
+    void waitStarted(const QString& text) override {
+        ui().waitShow(QStringLiteral("Venter på databasen"), text);
+    }
     bool waitCancelled() override { return ui().waitCancelRequested(); }
     void waitEnded() override { ui().waitHide(); }
 };
 DatabaseWaitWindow g_waitWindow;
 } // namespace
 
-void InstallDatabaseWaitWindow() { storage::setWaitObserver(&g_waitWindow); }
+void InstallDatabaseWaitWindow() {
+    storage::setWaitObserver(&g_waitWindow);
+}
 
 void RemoveDatabaseWaitWindow() {
     if (storage::waitObserver() == &g_waitWindow)
         storage::setWaitObserver(nullptr);
 }
-void HideProgress() { ui().progressHide(); }
+void HideProgress() {
+    ui().progressHide();
+}
 
 namespace {
 
@@ -486,7 +507,8 @@ void RemoveTableKeyExtension(int id) {
 
 namespace {
 
-bool guardedCall(const QString& tableName, const QString& message, const std::function<void()>& call) {
+bool guardedCall(const QString& tableName, const QString& message,
+                 const std::function<void()>& call) {
     try {
         call();
         return true;
@@ -501,7 +523,9 @@ bool guardedCall(const QString& tableName, const QString& message, const std::fu
 
 } // namespace
 
-bool GuardedCall(const std::function<void()>& call) { return guardedCall(QString(), QString(), call); }
+bool GuardedCall(const std::function<void()>& call) {
+    return guardedCall(QString(), QString(), call);
+}
 
 bool GuardedCall(Table& table, const std::function<void()>& call) {
     return guardedCall(table.tableName(), QString(), call);

@@ -17,14 +17,17 @@ bool TableOpsUi::confirmDelete(const QString& question) {
 }
 
 bool TableOpsUi::confirmEmptyTable() {
-    return ui().askYesNo(dialogtext::kEmptyCaption, dialogtext::kEmptyLines.join(QLatin1Char('\n')));
+    return ui().askYesNo(dialogtext::kEmptyCaption,
+                         dialogtext::kEmptyLines.join(QLatin1Char('\n')));
 }
 
 void TableOpsUi::information(const QString& text) {
     ui().messageBox(dialogtext::kInformationCaption, text);
 }
 
-bool TableOpsUi::busy() { return false; }
+bool TableOpsUi::busy() {
+    return false;
+}
 
 namespace {
 TableOpsUi& fallback() {
@@ -34,7 +37,11 @@ TableOpsUi& fallback() {
 TableOpsUi* g_ui = nullptr;
 } // namespace
 
-TableOpsUi& tableOpsUi() { return g_ui ? *g_ui : fallback(); }
-void setTableOpsUi(TableOpsUi* u) { g_ui = u; }
+TableOpsUi& tableOpsUi() {
+    return g_ui ? *g_ui : fallback();
+}
+void setTableOpsUi(TableOpsUi* u) {
+    g_ui = u;
+}
 
 } // namespace orvika::core::database

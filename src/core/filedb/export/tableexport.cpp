@@ -2,16 +2,16 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/tableops/tableops.h"
-#include "filedb/tdataark.h"
 #include "environment/environment.h"
+#include "filedb/tdataark.h"
 #include "foundation/log.h"
+#include "foundation/systemerrors.h"
 #include "foundation/ui.h"
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/field.h"
 #include "storage/sqlitebackend.h"
 #include "storage/table.h"
-#include "foundation/systemerrors.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -100,12 +100,22 @@ void PutValue(tDataArk& db, st::Field field) {
         if (field.type() != st::FieldType::String && field.isNull())
             return;
         switch (field.type()) {
-        case st::FieldType::String: db.SetValueText(field.asString()); break;
-        case st::FieldType::Smallint: db.SetValueInteger(field.asInteger(), 2); break;
-        case st::FieldType::Integer: db.SetValueInteger(field.asInteger(), 4); break;
-        case st::FieldType::Boolean: db.SetValueBool(field.asBoolean()); break;
+        case st::FieldType::String:
+            db.SetValueText(field.asString());
+            break;
+        case st::FieldType::Smallint:
+            db.SetValueInteger(field.asInteger(), 2);
+            break;
+        case st::FieldType::Integer:
+            db.SetValueInteger(field.asInteger(), 4);
+            break;
+        case st::FieldType::Boolean:
+            db.SetValueBool(field.asBoolean());
+            break;
         case st::FieldType::Float:
-        case st::FieldType::Currency: db.SetValueDouble(field.asFloat()); break;
+        case st::FieldType::Currency:
+            db.SetValueDouble(field.asFloat());
+            break;
         case st::FieldType::Date:
         case st::FieldType::Time:
         case st::FieldType::DateTime: {
@@ -114,7 +124,8 @@ void PutValue(tDataArk& db, st::Field field) {
                 db.SetValueDouble(DateTimeToDays(dt));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     } catch (const st::Error&) {
         db.ClearValue();
@@ -187,7 +198,8 @@ void ExportList(const QString& listName, st::Table& table, qint32 definitions, s
     const Layout layout = LayoutOf(table);
     const Layout contactLayout = contacts ? LayoutOf(*contacts) : Layout{};
     const int direction = db->direction();
-    if (!LoadDefinitionsAt(*db, definitions) || db->definitionsHeader().payloadSize != layout.payloadSize)
+    if (!LoadDefinitionsAt(*db, definitions) ||
+        db->definitionsHeader().payloadSize != layout.payloadSize)
         return;
     if (contacts && (!LoadDefinitionsAt(*db, contactDefinitions) ||
                      db->definitionsHeader().payloadSize != contactLayout.payloadSize))
@@ -242,7 +254,8 @@ OpenedTable OpenForExport(st::Database& db, const QString& alias, const QString&
     return out;
 }
 
-bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fileName, const OpenOptions& options) {
+bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fileName,
+                       const OpenOptions& options) {
     OpenedTable lever = OpenForExport(db, alias, QStringLiteral("Lever"));
     if (!lever)
         return false;
@@ -252,8 +265,10 @@ bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fi
     const st::MasterLink& link = kontakt.table->definition().master;
     kontakt.table->setMaster(lever.table.get(), link.masterField, link.detailField);
     const qint32 a = ExportDefinitions(*lever.table, QStringLiteral("Firma"), fileName, options);
-    const qint32 b = ExportDefinitions(*kontakt.table, QStringLiteral("Kontakt"), fileName, options);
-    ExportCompanies(QStringLiteral("Firmaer"), *lever.table, a, b, *kontakt.table, fileName, options);
+    const qint32 b =
+        ExportDefinitions(*kontakt.table, QStringLiteral("Kontakt"), fileName, options);
+    ExportCompanies(QStringLiteral("Firmaer"), *lever.table, a, b, *kontakt.table, fileName,
+                    options);
     // The contacts must let go of the companies before these are closed.
     kontakt.table->setMaster(nullptr, QString(), QString());
     return true;
@@ -261,7 +276,9 @@ bool ExportCompaniesOf(st::Database& db, const QString& alias, const QString& fi
 
 } // namespace
 
-QString ExportFileName() { return ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"); }
+QString ExportFileName() {
+    return ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256");
+}
 
 FieldDescriptor ExportDescriptor(const st::FieldDef& field) {
     FieldDescriptor d;
@@ -270,10 +287,22 @@ FieldDescriptor ExportDescriptor(const st::FieldDef& field) {
         d.type = TypeText;
         d.size = quint16(field.size + 1);
         break;
-    case st::FieldType::Smallint: d.type = TypeInt16; d.size = 2; break;
-    case st::FieldType::Integer: d.type = TypeInt32; d.size = 4; break;
-    case st::FieldType::Boolean: d.type = TypeBoolean; d.size = 1; break;
-    case st::FieldType::Float: d.type = TypeDouble; d.size = 8; break;
+    case st::FieldType::Smallint:
+        d.type = TypeInt16;
+        d.size = 2;
+        break;
+    case st::FieldType::Integer:
+        d.type = TypeInt32;
+        d.size = 4;
+        break;
+    case st::FieldType::Boolean:
+        d.type = TypeBoolean;
+        d.size = 1;
+        break;
+    case st::FieldType::Float:
+        d.type = TypeDouble;
+        d.size = 8;
+        break;
     case st::FieldType::Currency:
         d.type = TypeDouble;
         d.size = 8;
@@ -281,8 +310,12 @@ FieldDescriptor ExportDescriptor(const st::FieldDef& field) {
         break;
     case st::FieldType::Date:
     case st::FieldType::Time:
-    case st::FieldType::DateTime: d.type = TypeDateTime; d.size = 8; break;
-    default: return {};
+    case st::FieldType::DateTime:
+        d.type = TypeDateTime;
+        d.size = 8;
+        break;
+    default:
+        return {};
     }
     d.label = field.displayLabel().left(FieldDescriptor::kLabelCapacity);
     d.hidden = field.visible ? 0 : 1;
@@ -305,7 +338,8 @@ const std::vector<ExportStep>& ExportSteps() {
     return steps;
 }
 
-qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& fileName, const OpenOptions& options) {
+qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& fileName,
+                         const OpenOptions& options) {
     BusyCursor busy;
     OpenFile db(fileName, options);
     if (db->ScanForString(QStringLiteral("Definitions"), true) >= 0)
@@ -322,15 +356,16 @@ qint32 ExportDefinitions(st::Table& table, const QString& name, const QString& f
     return db->definitionsPosition();
 }
 
-void ExportRecords(const QString& listName, st::Table& table, qint32 definitions, const QString& fileName,
-                   const OpenOptions& options) {
+void ExportRecords(const QString& listName, st::Table& table, qint32 definitions,
+                   const QString& fileName, const OpenOptions& options) {
     ExportList(listName, table, definitions, nullptr, 0, fileName, options);
 }
 
 void ExportCompanies(const QString& listName, st::Table& companies, qint32 companyDefinitions,
                      qint32 contactDefinitions, st::Table& contacts, const QString& fileName,
                      const OpenOptions& options) {
-    ExportList(listName, companies, companyDefinitions, &contacts, contactDefinitions, fileName, options);
+    ExportList(listName, companies, companyDefinitions, &contacts, contactDefinitions, fileName,
+               options);
 }
 
 bool ExportRavnholtDatabase(st::Database& db, const QString& alias, const QString& fileName,
@@ -338,7 +373,8 @@ bool ExportRavnholtDatabase(st::Database& db, const QString& alias, const QStrin
     return ExportCompaniesOf(db, alias, fileName, options);
 }
 
-bool ExportAllTables(st::Database& db, const QString& alias, const QString& fileName, const OpenOptions& options) {
+bool ExportAllTables(st::Database& db, const QString& alias, const QString& fileName,
+                     const OpenOptions& options) {
     BusyCursor busy;
     if (!ExportCompaniesOf(db, alias, fileName, options))
         return false;
@@ -408,11 +444,20 @@ QString InOutErrorText(const InOutError& error) {
         text = QString::number(error.code());
     QString cause;
     switch (error.openError()) {
-    case 0: return text;
-    case 2: cause = QStringLiteral("finnes ikke"); break;
-    case 5: cause = QStringLiteral("kan ikke åpnes: ingen tilgang"); break;
-    case kCodeSharing: cause = QStringLiteral("er i bruk av et annet program"); break;
-    case kCodeBadData: cause = QStringLiteral("er skadet og ble ikke endret"); break;
+    case 0:
+        return text;
+    case 2:
+        cause = QStringLiteral("finnes ikke");
+        break;
+    case 5:
+        cause = QStringLiteral("kan ikke åpnes: ingen tilgang");
+        break;
+    case kCodeSharing:
+        cause = QStringLiteral("er i bruk av et annet program");
+        break;
+    case kCodeBadData:
+        cause = QStringLiteral("er skadet og ble ikke endret");
+        break;
     default:
         cause = QStringLiteral("kunne ikke åpnes (%1 %2)")
                     .arg(error.openError())
@@ -420,7 +465,8 @@ QString InOutErrorText(const InOutError& error) {
                     .trimmed();
         break;
     }
-    return text + QStringLiteral(": Ravnholt-databasen ") + error.fileName() + QLatin1Char(' ') + cause;
+    return text + QStringLiteral(": Ravnholt-databasen ") + error.fileName() + QLatin1Char(' ') +
+           cause;
 }
 
 DumpResult DumpTree(const QString& fileName) {
@@ -495,7 +541,8 @@ DumpResult DumpTree(const QString& fileName) {
             pending.push_back({r.right(), p.depth + 1});
     }
     if (looped || db.failures() > 0)
-        out.error = QStringLiteral("Filen er skadet, treet er ikke vist helt (se loggfilen): ") + fileName;
+        out.error =
+            QStringLiteral("Filen er skadet, treet er ikke vist helt (se loggfilen): ") + fileName;
     db.Close();
     return out;
 }

@@ -42,28 +42,33 @@ const std::vector<ExportStep>& ExportSteps();
 //
 // A list node that exists from an earlier export keeps its records; the new ones are
 // appended after its last record.
-qint32 ExportDefinitions(storage::Table& table, const QString& name, const QString& fileName = ExportFileName(),
+qint32 ExportDefinitions(storage::Table& table, const QString& name,
+                         const QString& fileName = ExportFileName(),
                          const OpenOptions& options = ServerSettings());
 void ExportRecords(const QString& listName, storage::Table& table, qint32 definitions,
-                   const QString& fileName = ExportFileName(), const OpenOptions& options = ServerSettings());
+                   const QString& fileName = ExportFileName(),
+                   const OpenOptions& options = ServerSettings());
 void ExportCompanies(const QString& listName, storage::Table& companies, qint32 companyDefinitions,
-                     qint32 contactDefinitions, storage::Table& contacts, const QString& fileName = ExportFileName(),
+                     qint32 contactDefinitions, storage::Table& contacts,
+                     const QString& fileName = ExportFileName(),
                      const OpenOptions& options = ServerSettings());
 
 // The two menu actions on the tables of one database alias. They open the tables they
 // need read-only and close them again; false when one could not be opened (reported in
 // the error window by the table operations).
-bool ExportRavnholtDatabase(storage::Database& db, const QString& alias, const QString& fileName = ExportFileName(),
+bool ExportRavnholtDatabase(storage::Database& db, const QString& alias,
+                            const QString& fileName = ExportFileName(),
                             const OpenOptions& options = ServerSettings());
-bool ExportAllTables(storage::Database& db, const QString& alias, const QString& fileName = ExportFileName(),
+bool ExportAllTables(storage::Database& db, const QString& alias,
+                     const QString& fileName = ExportFileName(),
                      const OpenOptions& options = ServerSettings());
 
 // "Ravnholt Database" › "Orvika" (or with `allTables` "Alle tabeller") from the current
 // database into the usual file: what the main window's menu and orvika-cli both run.
 struct ExportOutcome {
     bool done = false;
-    QString file;         // the file written to
-    QString message;      // why the export stopped; empty when done
+    QString file;          // the file written to
+    QString message;       // why the export stopped; empty when done
     bool reported = false; // the error window has shown the reason already
 };
 ExportOutcome RunExport(bool allTables);

@@ -58,7 +58,8 @@ protected:
         QStringList out;
         if (!f.open(QIODevice::ReadOnly))
             return out;
-        for (const QString& l : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString& l :
+             QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             out << l.mid(20);
         return out;
     }
@@ -85,9 +86,11 @@ protected:
 };
 
 TEST_F(ProgramStart, FreshProfileCreatesVindralOpensTheGroupsAndRuns) {
-    writeSettings({QStringLiteral("Database_Firma_Åpnes=1"), QStringLiteral("Database_Timer_Åpnes=1")});
+    writeSettings(
+        {QStringLiteral("Database_Firma_Åpnes=1"), QStringLiteral("Database_Timer_Åpnes=1")});
     startProgram({QStringLiteral("-autologon")});
-    ASSERT_TRUE(waitForLine(QStringLiteral("DB: Vindral:Kontakt åpnes av "), 60000)) << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitForLine(QStringLiteral("DB: Vindral:Kontakt åpnes av "), 60000))
+        << logLines().join(u'\n').toStdString();
     std::printf("tables open %lld ms after the start\n", static_cast<long long>(m_clock.elapsed()));
 
     const QStringList log = logLines();
@@ -111,10 +114,12 @@ TEST_F(ProgramStart, StoppedServerReportsNotFoundQuickly) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     const QString server = QStringLiteral("orvika_test@127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    writeSettings({QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1")});
+    writeSettings(
+        {QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1")});
     startProgram({QStringLiteral("-autologon"), server});
     // The error window waits for its OK; the log has said why by then.
-    ASSERT_TRUE(waitForLine(QStringLiteral("FEIL NR.4098: TCP/IP ") + server, 30000)) << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(waitForLine(QStringLiteral("FEIL NR.4098: TCP/IP ") + server, 30000))
+        << logLines().join(u'\n').toStdString();
     std::printf("4098 logged %lld ms after the start\n", static_cast<long long>(m_clock.elapsed()));
     const QStringList log = logLines();
     EXPECT_TRUE(log.contains(QStringLiteral("FEIL NR.4098: FlashFiler ") + server));

@@ -41,8 +41,9 @@ TEST_F(DataFilerPgTest, AnEmployeeOpensTheGroupsTheAdministratorSetUp) {
     m_place.create();
     const QString kari = m_place.addUser(QStringLiteral("Kari"));
     m_place.usePasswordFile(); // no password stored: libpq's password file, as for scripts
-    const QString relations = QStringLiteral(
-        "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'vindral'");
+    const QString relations =
+        QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                       "c.relnamespace WHERE n.nspname = 'vindral'");
     const QString before = m_place.adminValue(relations);
 
     start({QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1"),
@@ -53,9 +54,11 @@ TEST_F(DataFilerPgTest, AnEmployeeOpensTheGroupsTheAdministratorSetUp) {
     EXPECT_EQ(df.engine().protocol(), Protocol::TcpIp);
     EXPECT_TRUE(log().contains(QStringLiteral("FF: Vindral eksisterer på server")));
     QStringList expected{QStringLiteral("DB: Datafiler åpnes av ") + user()};
-    for (const char* c : {"FirmaTable", "KontaktTable", "OrdreTable", "OrdreVareTable", "ReklamasjonTable",
-                          "Fakturatable", "FakturaVareTable", "TilbudTable", "TilbudVareTable"})
-        expected << QStringLiteral("DB: Vindral:%1 åpnes av %2").arg(CatalogueTable(QString::fromLatin1(c))->tableName, user());
+    for (const char* c :
+         {"FirmaTable", "KontaktTable", "OrdreTable", "OrdreVareTable", "ReklamasjonTable",
+          "Fakturatable", "FakturaVareTable", "TilbudTable", "TilbudVareTable"})
+        expected << QStringLiteral("DB: Vindral:%1 åpnes av %2")
+                        .arg(CatalogueTable(QString::fromLatin1(c))->tableName, user());
     EXPECT_EQ(logWith(QStringLiteral("DB: ")), expected);
 
     // A record written here is there at the next start; an index that is not there orders
@@ -86,7 +89,8 @@ TEST_F(DataFilerPgTest, AnEmptyServerDatabaseIsNotSetUpByAnEmployee) {
     TDataFiler& df = create();
     ASSERT_TRUE(df.connected());
     EXPECT_TRUE(log().contains(QStringLiteral("FF: Kan ikke opprette Alias:Vindral")));
-    EXPECT_EQ(m_place.adminValue(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'vindral'")),
+    EXPECT_EQ(m_place.adminValue(
+                  QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'vindral'")),
               QStringLiteral("0"));
     EXPECT_FALSE(df.table(QStringLiteral("FirmaTable"))->active());
 }
@@ -108,8 +112,10 @@ TEST_P(RefusedSession, Is4099WithItsCauseAndNothingIsMade) {
     else if (qstrcmp(c.who, "outsider") == 0)
         who = m_place.addOutsider(QStringLiteral("ute"));
     m_place.usePasswordFile();
-    const QString database = c.missingDatabase ? m_place.database + QStringLiteral("_borte") : m_place.database;
-    start({QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1")}, args(database, who));
+    const QString database =
+        c.missingDatabase ? m_place.database + QStringLiteral("_borte") : m_place.database;
+    start({QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1")},
+          args(database, who));
     TDataFiler& df = create();
     EXPECT_FALSE(df.connected());
     ASSERT_EQ(m_ui.errors.size(), 1);
@@ -129,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSession,
     ::testing::Values(RefusedCase{"MissingDatabase", true, "tester", "finnes ikke på serveren"},
                       RefusedCase{"UnknownRole", false, "unknown", "«ingen_slik_bruker»"},
-                      RefusedCase{"RoleOutsideTheGroups", false, "outsider", "har ingen rettigheter til databasen «Vindral»"}),
+                      RefusedCase{"RoleOutsideTheGroups", false, "outsider",
+                                  "har ingen rettigheter til databasen «Vindral»"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // verify-full against the test server's self-signed certificate: refused with a root that
@@ -137,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataFilerPgTest, VerifyFullTrustsOnlyTheRootItIsGiven) {
     const QString own = qEnvironmentVariable("ORVIKA_TEST_PG_CA");
     const QString other = qEnvironmentVariable("ORVIKA_TEST_PG_OTHER_CA");
-    ASSERT_FALSE(own.isEmpty() || other.isEmpty()) << "ORVIKA_TEST_PG_CA and ORVIKA_TEST_PG_OTHER_CA are needed";
+    ASSERT_FALSE(own.isEmpty() || other.isEmpty())
+        << "ORVIKA_TEST_PG_CA and ORVIKA_TEST_PG_OTHER_CA are needed";
     m_place.create();
     const QString kari = m_place.addUser(QStringLiteral("Kari"));
     start();
@@ -160,7 +168,8 @@ TEST_F(DataFilerPgTest, VerifyFullTrustsOnlyTheRootItIsGiven) {
                 engine.openSession();
                 ADD_FAILURE() << "a server the root did not sign was accepted";
             } catch (const s::Error& e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("sertifikat"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("sertifikat")))
+                    << e.message().toStdString();
             }
             continue;
         }
@@ -171,10 +180,12 @@ TEST_F(DataFilerPgTest, VerifyFullTrustsOnlyTheRootItIsGiven) {
         s::Table t(*db, def);
         t.setDatabaseName(QStringLiteral("Vindral"));
         EXPECT_NO_THROW(t.open());
-        EXPECT_EQ(m_place.adminValue(QStringLiteral("SELECT bool_and(s.ssl) FROM pg_stat_ssl s JOIN pg_stat_activity a "
-                                                    "USING (pid) WHERE a.usename = '%1'")
-                                         .arg(kari)),
-                  QStringLiteral("t"));
+        EXPECT_EQ(
+            m_place.adminValue(
+                QStringLiteral("SELECT bool_and(s.ssl) FROM pg_stat_ssl s JOIN pg_stat_activity a "
+                               "USING (pid) WHERE a.usename = '%1'")
+                    .arg(kari)),
+            QStringLiteral("t"));
     }
 }
 

@@ -50,7 +50,8 @@ TEST_F(DataFilerTest, EmptySettingsConnectCreateVindralAndOpenNothing) {
     EXPECT_TRUE(df.engine().active());
     EXPECT_EQ(logWith(QStringLiteral("FF: ")),
               (QStringList{QStringLiteral("FF: Klargjør tilkobling til databaseserver"),
-                           QStringLiteral("FF: Serv=ff_server"), QStringLiteral("FF: LysbakkEngine.Active=False"),
+                           QStringLiteral("FF: Serv=ff_server"),
+                           QStringLiteral("FF: LysbakkEngine.Active=False"),
                            QStringLiteral("FF: LysbakkEngine.ServerName=ff_server"),
                            QStringLiteral("FF: LysbakkEngine.Protocol="),
                            QStringLiteral("FF: LysbakkEngine.UserName=") + user(),
@@ -61,9 +62,11 @@ TEST_F(DataFilerTest, EmptySettingsConnectCreateVindralAndOpenNothing) {
     const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("orvika.sqlite3")));
     for (const s::TableDef& def : Catalogue())
-        EXPECT_TRUE(df.database().tableExists(QStringLiteral("Vindral"), def.tableName)) << def.tableName.toStdString();
+        EXPECT_TRUE(df.database().tableExists(QStringLiteral("Vindral"), def.tableName))
+            << def.tableName.toStdString();
     // No group is switched on.
-    EXPECT_EQ(logWith(QStringLiteral("DB: ")), QStringList{QStringLiteral("DB: Datafiler åpnes av ") + user()});
+    EXPECT_EQ(logWith(QStringLiteral("DB: ")),
+              QStringList{QStringLiteral("DB: Datafiler åpnes av ") + user()});
     for (const auto& t : df.tables())
         EXPECT_FALSE(t->active());
     EXPECT_EQ(df.tables().size(), Catalogue().size());
@@ -71,9 +74,12 @@ TEST_F(DataFilerTest, EmptySettingsConnectCreateVindralAndOpenNothing) {
     EXPECT_TRUE(m_ui.errors.isEmpty());
     EXPECT_FALSE(m_ui.progressVisible);
     EXPECT_EQ(progressLines().mid(0, 7),
-              (QStringList{QStringLiteral("Kobler fra ff_server"), QStringLiteral("setter servernavn til: ff_server"),
-                           QStringLiteral("setter protokoll: "), QStringLiteral("Setter bruker til: ") + user(),
-                           QStringLiteral("Aktiviserer database: "), QStringLiteral("Aktiverer sesjon på ff_server"),
+              (QStringList{QStringLiteral("Kobler fra ff_server"),
+                           QStringLiteral("setter servernavn til: ff_server"),
+                           QStringLiteral("setter protokoll: "),
+                           QStringLiteral("Setter bruker til: ") + user(),
+                           QStringLiteral("Aktiviserer database: "),
+                           QStringLiteral("Aktiverer sesjon på ff_server"),
                            QStringLiteral("Åpner datafiler.....")}));
     EXPECT_EQ(m_ui.titles, (QStringList{QStringLiteral("Kobler til server, vent ......"),
                                         QStringLiteral("database: Vindral, bruker: ") + user()}));
@@ -85,7 +91,8 @@ TEST_F(DataFilerTest, SecondStartFindsVindral) {
     m_df.reset();
     m_profile.restart({QStringLiteral("-autologon")});
     create();
-    EXPECT_EQ(logWith(QStringLiteral("FF: V")), QStringList{QStringLiteral("FF: Vindral eksisterer på server")});
+    EXPECT_EQ(logWith(QStringLiteral("FF: V")),
+              QStringList{QStringLiteral("FF: Vindral eksisterer på server")});
 }
 
 struct LoginCase {
@@ -118,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LoginDecision,
     ::testing::Values(
         LoginCase{"FirstArgument", {}, {QStringLiteral("-autologon")}, false, 0, true},
-        LoginCase{"SecondArgumentIsNotAutologon", {}, {QStringLiteral("--debug"), QStringLiteral("-autologon")}, false, 1, false},
+        LoginCase{"SecondArgumentIsNotAutologon",
+                  {},
+                  {QStringLiteral("--debug"), QStringLiteral("-autologon")},
+                  false,
+                  1,
+                  false},
         LoginCase{"Setting", {QStringLiteral("autologon=1")}, {}, false, 0, true},
         LoginCase{"WindowConfirmed", {}, {}, true, 1, true},
         LoginCase{"WindowRefused", {}, {}, false, 1, false}),
@@ -126,12 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataFilerTest, AnArgumentWithAtAnywhereIsTheServerAndTheLastWins) {
     start({QStringLiteral("Net_Servernavn=fra_innstilling")},
-          {QStringLiteral("-autologon"), QStringLiteral("a@one"), QStringLiteral("--debug"), QStringLiteral("b@two")});
+          {QStringLiteral("-autologon"), QStringLiteral("a@one"), QStringLiteral("--debug"),
+           QStringLiteral("b@two")});
     TDataFiler& df = create();
     EXPECT_EQ(df.engine().serverName(), QStringLiteral("b@two"));
     EXPECT_EQ(logWith(QStringLiteral("FF: ParamStr")),
-              (QStringList{QStringLiteral("FF: ParamStr(2) Serv=a@one"), QStringLiteral("FF: ParamStr(4) Serv=b@two")}));
-    EXPECT_TRUE(logWith(QStringLiteral("FF: Serv=")).contains(QStringLiteral("FF: Serv=fra_innstilling")));
+              (QStringList{QStringLiteral("FF: ParamStr(2) Serv=a@one"),
+                           QStringLiteral("FF: ParamStr(4) Serv=b@two")}));
+    EXPECT_TRUE(
+        logWith(QStringLiteral("FF: Serv=")).contains(QStringLiteral("FF: Serv=fra_innstilling")));
 }
 
 TEST_F(DataFilerTest, UnknownProtocolLeavesTheEngineAsItWas) {
@@ -171,7 +186,8 @@ TEST_F(DataFilerTest, StoppedServerGives4098WithinTheTimeOut) {
     EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: FlashFiler ") + server));
     EXPECT_TRUE(log().contains(QStringLiteral("FEIL NR.4098: TCP/IP ") + server));
     // Nothing was made where the tables would have been.
-    EXPECT_FALSE(QFileInfo::exists(ce::brattolipath(QStringLiteral("data\\ff2")) + QStringLiteral("orvika.sqlite3")));
+    EXPECT_FALSE(QFileInfo::exists(ce::brattolipath(QStringLiteral("data\\ff2")) +
+                                   QStringLiteral("orvika.sqlite3")));
 }
 
 class FailingEngine : public LysbakkEngine {
@@ -180,7 +196,8 @@ public:
     bool failSession = false;
     void setActive(bool on) override {
         if (!on && failRelease)
-            throw s::Error(4097, QStringLiteral("Server kan ikke lukkes"), QStringLiteral("opptatt"));
+            throw s::Error(4097, QStringLiteral("Server kan ikke lukkes"),
+                           QStringLiteral("opptatt"));
         LysbakkEngine::setActive(on);
     }
     std::unique_ptr<s::Database> openSession() override {
@@ -214,7 +231,8 @@ TEST_F(DataFilerTest, SessionThatCannotStartQuitsWith4099AndOpensNothing) {
     EXPECT_EQ(m_ui.quitRequests, 1);
     ASSERT_EQ(m_ui.errors.size(), 1);
     EXPECT_EQ(m_ui.errors[0].code, 4099);
-    EXPECT_EQ(m_ui.errors[0].message, QStringLiteral("Sesjon kan ikke startes, sjekk innstillinger til databaseserver"));
+    EXPECT_EQ(m_ui.errors[0].message,
+              QStringLiteral("Sesjon kan ikke startes, sjekk innstillinger til databaseserver"));
     EXPECT_FALSE(m_ui.progressVisible);
     EXPECT_FALSE(df.connected());
     EXPECT_TRUE(logWith(QStringLiteral("DB: ")).isEmpty());
@@ -227,7 +245,8 @@ TEST_F(DataFilerTest, AllGroupsOpenInOrderWithTheirTextsAndPositions) {
     QStringList components = OpenAllFilesComponents();
     for (const QString& c : components) {
         const QString alias = QStringLiteral("Vindral");
-        expected << QStringLiteral("DB: %1:%2 åpnes av %3").arg(alias, CatalogueTable(c)->tableName, user());
+        expected << QStringLiteral("DB: %1:%2 åpnes av %3")
+                        .arg(alias, CatalogueTable(c)->tableName, user());
     }
     EXPECT_EQ(logWith(QStringLiteral("DB: ")), expected);
     for (const auto& t : df.tables())
@@ -243,8 +262,8 @@ TEST_F(DataFilerTest, AllGroupsOpenInOrderWithTheirTextsAndPositions) {
     EXPECT_EQ(texts.value(invoice - 1), QStringLiteral("f99"));
 
     const QList<int> opening = m_ui.positions.mid(m_ui.positions.indexOf(4));
-    EXPECT_EQ(opening, (QList<int>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56, 60, 64, 68, 72, 76, 80,
-                                   84, 86, 88, 90, 92, 96, 98, 100, 0}));
+    EXPECT_EQ(opening, (QList<int>{4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56,  60,
+                                   64, 68, 72, 76, 80, 84, 86, 88, 90, 92, 96, 98, 100, 0}));
     EXPECT_FALSE(OpeningAllFiles());
 }
 
@@ -256,7 +275,8 @@ TEST_F(DataFilerTest, PositionsOfGroupsThatStayClosed) {
 }
 
 TEST_F(DataFilerTest, EmployeeTableIsAlwaysReadOnly) {
-    start({QStringLiteral("Database_Personal_Åpnes=1"), QStringLiteral("Database_Personal_Skrivebeskyttet=0")},
+    start({QStringLiteral("Database_Personal_Åpnes=1"),
+           QStringLiteral("Database_Personal_Skrivebeskyttet=0")},
           {QStringLiteral("-autologon")});
     TDataFiler& df = create();
     s::Table* person = df.table(QStringLiteral("PersonTable"));
@@ -273,14 +293,17 @@ TEST_F(DataFilerTest, FlagsThatPersistAndFlagsThatFollowTheSettings) {
     start(on, {QStringLiteral("-autologon")});
     TDataFiler& df = create();
     for (const char* g : {"Utstyr", "Timer", "Dokument", "Firma", "Regnskap", "Prosjekt", "Salg"})
-        orvika::core::settings::WriteString(QStringLiteral("Database_%1_Skrivebeskyttet").arg(QString::fromLatin1(g)),
-                                            QStringLiteral("0"));
+        orvika::core::settings::WriteString(
+            QStringLiteral("Database_%1_Skrivebeskyttet").arg(QString::fromLatin1(g)),
+            QStringLiteral("0"));
     df.OpenAllFiles();
 
-    const QStringList persist{"DokumentTable", "FirmaTable", "KontaktTable", "ProsjektTable", "SystemTable",
-                              "OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
-                              "FakturaVareTable", "TilbudTable", "TilbudVareTable"};
-    const QStringList follow{"JobbTable", "Utstyrtable", "TidTable", "KontoTable", "PosteringTable"};
+    const QStringList persist{"DokumentTable",    "FirmaTable",       "KontaktTable",
+                              "ProsjektTable",    "SystemTable",      "OrdreTable",
+                              "OrdreVareTable",   "ReklamasjonTable", "Fakturatable",
+                              "FakturaVareTable", "TilbudTable",      "TilbudVareTable"};
+    const QStringList follow{"JobbTable", "Utstyrtable", "TidTable", "KontoTable",
+                             "PosteringTable"};
     for (const QString& c : persist)
         EXPECT_TRUE(df.table(c)->readOnly()) << c.toStdString();
     for (const QString& c : follow)
@@ -322,7 +345,8 @@ TEST_F(DataFilerTest, CloseAllFilesClosesInItsOrderWithOneLineEach) {
     df.CloseAllFiles();
     QStringList expected;
     for (const QString& c : CloseAllFilesOrder())
-        expected << QStringLiteral("DB: Vindral:%1 lukkes av %2").arg(CatalogueTable(c)->tableName, user());
+        expected << QStringLiteral("DB: Vindral:%1 lukkes av %2")
+                        .arg(CatalogueTable(c)->tableName, user());
     EXPECT_EQ(log().mid(before), expected);
     df.CloseAllFiles(); // nothing open: nothing logged
     EXPECT_EQ(log().size(), before + expected.size());
@@ -336,7 +360,8 @@ TEST_F(DataFilerTest, IdleTimerClosesEveryOpenTable) {
     ASSERT_TRUE(df.fileTimer().isActive());
     EXPECT_EQ(df.fileTimer().interval(), 1000);
     const qsizetype before = log().size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !df.table(QStringLiteral("FirmaTable"))->active(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !df.table(QStringLiteral("FirmaTable"))->active(); }, 5000));
     EXPECT_EQ(log().mid(before),
               (QStringList{QStringLiteral("DB: Vindral:TIMER lukkes av ") + user(),
                            QStringLiteral("DB: Vindral:Kontakt lukkes av ") + user(),
@@ -364,7 +389,8 @@ TEST_P(IdleTimerSettings, ArmedOnlyWhenSwitchedOnWithSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IdleTimerSettings,
-                         ::testing::Values(TimerCase{"On60", "1", "60", true}, TimerCase{"Off", "0", "60", false},
+                         ::testing::Values(TimerCase{"On60", "1", "60", true},
+                                           TimerCase{"Off", "0", "60", false},
                                            TimerCase{"ZeroSeconds", "1", "0", false},
                                            TimerCase{"Absent", "", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -375,7 +401,8 @@ TEST_F(DataFilerTest, EveryKeyInATableViewRestartsTheIdleTime) {
           {QStringLiteral("-autologon")});
     TDataFiler& df = create();
     df.fileTimer().stop();
-    EXPECT_FALSE(HandleTableKey(*df.table(QStringLiteral("FirmaTable")), Qt::Key_A, Qt::NoModifier));
+    EXPECT_FALSE(
+        HandleTableKey(*df.table(QStringLiteral("FirmaTable")), Qt::Key_A, Qt::NoModifier));
     EXPECT_TRUE(df.fileTimer().isActive());
 }
 
@@ -425,7 +452,8 @@ TEST_F(DataFilerTest, TablesByComponentNameWithTheirDataSourcesAndLinks) {
     EXPECT_EQ(df.table(QStringLiteral("NoSuchTable")), nullptr);
     for (const auto& t : df.tables())
         EXPECT_NE(t->dataSource(), nullptr);
-    EXPECT_EQ(df.table(QStringLiteral("KontaktTable"))->master(), df.table(QStringLiteral("FirmaTable")));
+    EXPECT_EQ(df.table(QStringLiteral("KontaktTable"))->master(),
+              df.table(QStringLiteral("FirmaTable")));
     EXPECT_EQ(df.table(QStringLiteral("ButikkTable"))->databaseName(), QStringLiteral("Vindral"));
     EXPECT_TRUE(df.table(QStringLiteral("ReklamasjonTable"))->filtered());
     EXPECT_EQ(DataFiler(), &df);

@@ -49,12 +49,14 @@ QStringList DataFilerTest::progressLines() const {
     return out;
 }
 
-QString DataFilerTest::user() const { return core::environment::CurrentUserName(); }
+QString DataFilerTest::user() const {
+    return core::environment::CurrentUserName();
+}
 
 QStringList AllGroupsOpen() {
     QStringList lines;
-    for (const char* g : {"Personal", "Utstyr", "Timer", "Dokument", "Varer", "Firma", "Regnskap", "Reise",
-                          "Prosjekt", "Salg"})
+    for (const char* g : {"Personal", "Utstyr", "Timer", "Dokument", "Varer", "Firma", "Regnskap",
+                          "Reise", "Prosjekt", "Salg"})
         lines << QStringLiteral("Database_%1_Åpnes=1").arg(QString::fromLatin1(g));
     return lines;
 }

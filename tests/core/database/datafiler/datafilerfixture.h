@@ -12,7 +12,9 @@
 #include <ostream>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace orvika::test {
 
@@ -38,7 +40,8 @@ protected:
     // Writes the main settings ([STANDARD] lines, logging added) and starts the environment.
     void start(const QStringList& settingsLines = {}, const QStringList& args = {});
     // Creates the data module and runs its creation with the command line of the start.
-    core::database::TDataFiler& create(std::unique_ptr<core::database::LysbakkEngine> engine = nullptr);
+    core::database::TDataFiler&
+    create(std::unique_ptr<core::database::LysbakkEngine> engine = nullptr);
 
     QStringList log() const { return m_profile.logLines(); }
     QStringList logWith(const QString& prefix) const;

@@ -44,9 +44,11 @@ public:
             return;
         m_admin.reset();
         try {
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database), QStringLiteral("postgres"));
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database),
+                      QStringLiteral("postgres"));
             for (const QString& r : m_roles + m_groups)
-                adminExec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r), QStringLiteral("postgres"));
+                adminExec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r),
+                          QStringLiteral("postgres"));
         } catch (const std::exception&) {
         }
     }
@@ -59,7 +61,8 @@ public:
     void create(const QString& alias = QStringLiteral("Vindral")) {
         adminExec(QStringLiteral("CREATE DATABASE ") + database, QStringLiteral("postgres"));
         m_created = true;
-        m_admin = std::make_unique<core::storage::ServerAdmin>(m_adminInfo + QStringLiteral(" dbname=") + database);
+        m_admin = std::make_unique<core::storage::ServerAdmin>(
+            m_adminInfo + QStringLiteral(" dbname=") + database);
         m_groups << m_admin->groupRole(alias) << m_admin->readOnlyRole(alias);
         core::database::InitServerAlias(*m_admin, alias);
         m_alias = alias;
@@ -79,7 +82,8 @@ public:
     QString addOutsider(const QString& base) {
         const QString name = (base + QLatin1Char('_') + m_tag).toLower();
         const QString password = QUuid::createUuid().toString(QUuid::Id128);
-        adminExec(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(name, password), database);
+        adminExec(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(name, password),
+                  database);
         m_roles << name;
         m_passwords.emplace_back(name, password);
         return name;
@@ -91,12 +95,15 @@ public:
         return {};
     }
     QString conninfo(const QString& role) const {
-        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5").arg(host, port, database, role, password(role));
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+            .arg(host, port, database, role, password(role));
     }
     std::unique_ptr<core::storage::Database> connect(const QString& role) const {
         return core::storage::Database::openServer(conninfo(role));
     }
-    QString serverName() const { return database + QLatin1Char('@') + host + QLatin1Char(':') + port; }
+    QString serverName() const {
+        return database + QLatin1Char('@') + host + QLatin1Char(':') + port;
+    }
 
     // A libpq password file with the lines of the one in use and the roles made here, put in
     // use for this process (the program's own way for scripts when it stores no password).
@@ -120,9 +127,11 @@ public:
 
     // SQL as the administrator: set-up and checks of the tests only.
     void adminExec(const QString& sql, const QString& db) const {
-        PGconn* c = PQconnectdb((m_adminInfo + QStringLiteral(" dbname=") + db).toUtf8().constData());
+        PGconn* c =
+            PQconnectdb((m_adminInfo + QStringLiteral(" dbname=") + db).toUtf8().constData());
         PGresult* r = PQexec(c, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const bool ok =
+            PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         const std::string msg = PQerrorMessage(c);
         PQclear(r);
         PQfinish(c);
@@ -131,7 +140,8 @@ public:
     }
     // One value of a query as the administrator.
     QString adminValue(const QString& sql) const {
-        PGconn* c = PQconnectdb((m_adminInfo + QStringLiteral(" dbname=") + database).toUtf8().constData());
+        PGconn* c =
+            PQconnectdb((m_adminInfo + QStringLiteral(" dbname=") + database).toUtf8().constData());
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         const QString v = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
         PQclear(r);

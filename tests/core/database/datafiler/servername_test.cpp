@@ -3,8 +3,8 @@
 
 #include "database/datafiler/servername.h"
 
-#include <gtest/gtest.h>
 #include <QMap>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 using namespace orvika::core::database;
@@ -38,12 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"vindral@127.0.0.1:55466", "vindral", "127.0.0.1", 55466, true},
                       Case{"ff_server@db.firma.no", "ff_server", "db.firma.no", 0, true},
                       Case{"ff_server@[::1]:5433", "ff_server", "::1", 5433, true},
-                      Case{"@host", "", "host", 0, true},
-                      Case{"x@host:0", "", "", 0, false},
-                      Case{"x@host:99999", "", "", 0, false},
-                      Case{"x@host:abc", "", "", 0, false},
-                      Case{"x@", "", "", 0, false},
-                      Case{"x@[::1", "", "", 0, false}),
+                      Case{"@host", "", "host", 0, true}, Case{"x@host:0", "", "", 0, false},
+                      Case{"x@host:99999", "", "", 0, false}, Case{"x@host:abc", "", "", 0, false},
+                      Case{"x@", "", "", 0, false}, Case{"x@[::1", "", "", 0, false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // What libpq itself reads out of the string.
@@ -77,7 +74,8 @@ TEST(ServerConnInfo, QuotedValuesCannotAddParameters) {
 }
 
 TEST(ServerConnInfo, LeavesOutWhatTheNameDoesNotGive) {
-    const auto p = parsedByLibpq(ServerConnInfo(ParseServerName(QStringLiteral("ff_server")), QString(), QString(), 3));
+    const auto p = parsedByLibpq(
+        ServerConnInfo(ParseServerName(QStringLiteral("ff_server")), QString(), QString(), 3));
     EXPECT_EQ(p.value(QStringLiteral("dbname")), QStringLiteral("ff_server"));
     EXPECT_FALSE(p.contains(QStringLiteral("host")));
     EXPECT_FALSE(p.contains(QStringLiteral("password")));

@@ -68,9 +68,7 @@ TEST(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
             FAIL() << "ORVIKA_TEST_PG is not set";
         GTEST_SKIP() << "no PostgreSQL server (ORVIKA_TEST_PG)";
     }
-    {
-        TestDataModule create(place.connect(true), place.alias, true, kTables);
-    }
+    { TestDataModule create(place.connect(true), place.alias, true, kTables); }
     std::latch start(2);
     Numbers a, b;
     std::thread ta([&] { program(place, start, a); });

@@ -1,8 +1,8 @@
 // The split of a period into ordinary hours and overtime, as a table of periods, pauses and
 // weekdays: the documented cases, then each threshold from both sides.
 
-#include "support/casename.h"
 #include "database/rules/hoursplit.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,9 @@ using orvika::core::database::WorkTimeValues;
 namespace {
 
 // A week of 2024: 1 January was a Monday.
-QDate weekday(int dayOfWeek) { return QDate(2024, 1, 1).addDays(dayOfWeek - 1); }
+QDate weekday(int dayOfWeek) {
+    return QDate(2024, 1, 1).addDays(dayOfWeek - 1);
+}
 
 WorkTimeValues standardDay(const QString& end = QStringLiteral("16:00")) {
     WorkTimeValues w;
@@ -36,8 +38,8 @@ class HourSplitTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HourSplitTable, Splits) {
     const Case& c = GetParam();
-    const HourSplit got = SplitHours(QString::fromLatin1(c.from), QString::fromLatin1(c.to), weekday(c.day),
-                                     standardDay(QString::fromLatin1(c.end)));
+    const HourSplit got = SplitHours(QString::fromLatin1(c.from), QString::fromLatin1(c.to),
+                                     weekday(c.day), standardDay(QString::fromLatin1(c.end)));
     EXPECT_NEAR(got.ordinary, c.ordinary, 1e-9) << c.what;
     EXPECT_NEAR(got.at50, c.at50, 1e-9) << c.what;
     EXPECT_NEAR(got.at100, c.at100, 1e-9) << c.what;
@@ -78,15 +80,19 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Periods, HourSplitTable, ::testing::ValuesIn(kCases),
-                         orvika::test::CaseName([](const Case& c) { return QString::fromUtf8(c.what); }));
+                         orvika::test::CaseName([](const Case& c) {
+                             return QString::fromUtf8(c.what);
+                         }));
 
 TEST(HourSplit, PauseAtNoonOnSaturdayIsTakenFromNeitherPart) {
     WorkTimeValues w = standardDay();
     w.pauseStart = {QStringLiteral("12:00"), QString(), QString(), QString()};
     w.pauseLength = {30, 0, 0, 0};
-    EXPECT_EQ(SplitHours(QStringLiteral("08:00"), QStringLiteral("14:00"), weekday(6), w), (HourSplit{0, 4, 2}));
+    EXPECT_EQ(SplitHours(QStringLiteral("08:00"), QStringLiteral("14:00"), weekday(6), w),
+              (HourSplit{0, 4, 2}));
     // On a short Saturday (no 100 % part) the same pause falls within the 50 % part.
-    EXPECT_EQ(SplitHours(QStringLiteral("10:00"), QStringLiteral("13:00"), weekday(6), w), (HourSplit{0, 2.5, 0}));
+    EXPECT_EQ(SplitHours(QStringLiteral("10:00"), QStringLiteral("13:00"), weekday(6), w),
+              (HourSplit{0, 2.5, 0}));
 }
 
 TEST(HourSplit, ClockPartsThatAreNotNumbersCountAsZero) {

@@ -29,7 +29,8 @@ namespace {
 class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_profile.writeMainSettings(QStringLiteral("[STANDARD]\nLagreNyPost=Nei\nBekreft_Slett=Ja\nFirmaDef1=Kunde\nFirmaDef2=Leverandør\n"));
+        m_profile.writeMainSettings(QStringLiteral("[STANDARD]\nLagreNyPost=Nei\nBekreft_Slett="
+                                                   "Ja\nFirmaDef1=Kunde\nFirmaDef2=Leverandør\n"));
         m_profile.start();
         m_dm = std::make_unique<TestDataModule>(m_place.connect(true), m_place.alias, true);
         m_rules = std::make_unique<RecordRules>(*m_dm);
@@ -46,7 +47,8 @@ protected:
 
     // Companies written past the rules, as another program or an old import left them.
     void addCompany(qint64 nr, bool customer, bool supplier, const QString& name = QString()) {
-        TestDataModule raw(m_place.connect(false), m_place.alias, false, {QStringLiteral("FirmaTable")});
+        TestDataModule raw(m_place.connect(false), m_place.alias, false,
+                           {QStringLiteral("FirmaTable")});
         auto& c = raw["FirmaTable"];
         c.open();
         c.append();
@@ -83,7 +85,8 @@ TEST_F(RulesTest, RulesInstalledAgainReplaceTheOldOnesAndLeaveNothingBehind) {
     ASSERT_NE(CurrentRecordRules(), nullptr);
     const qint64 nr = newCompany(true);
     EXPECT_EQ(nr, 12001);
-    EXPECT_EQ(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).size(), 1) << m_ui.shown.join(u'\n').toStdString();
+    EXPECT_EQ(m_ui.shown.filter(QStringLiteral("Registrer nytt firma")).size(), 1)
+        << m_ui.shown.join(u'\n').toStdString();
     EXPECT_TRUE(m_ui.unanswered.isEmpty());
     RemoveRecordRules();
     // Without rules a new company gets no number and nobody is asked.
@@ -129,19 +132,41 @@ TEST_P(CompanyNumbering, GivesTheNumbersOfTheScan) {
 const NumberCase kNumberCases[] = {
     {"empty table", {}, "", 12001, 20001},
     {"customers and a supplier",
-     {{12001, true, false}, {12002, true, false}, {12003, true, false}, {12004, true, false}, {12005, true, false},
+     {{12001, true, false},
+      {12002, true, false},
+      {12003, true, false},
+      {12004, true, false},
+      {12005, true, false},
       {20003, false, true}},
-     "", 12006, 20004},
-    {"a supplier insert considers customers", {{20010, true, false}, {20003, false, true}}, "", 20011, 20011},
-    {"numbers below the start do not count", {{500, true, true}, {11999, true, false}}, "", 12001, 20001},
+     "",
+     12006,
+     20004},
+    {"a supplier insert considers customers",
+     {{20010, true, false}, {20003, false, true}},
+     "",
+     20011,
+     20011},
+    {"numbers below the start do not count",
+     {{500, true, true}, {11999, true, false}},
+     "",
+     12001,
+     20001},
     {"a list filtered to suppliers hides pure customers",
-     {{12001, true, false}, {12002, true, false}, {20001, false, true}}, "Leverandor = TRUE", 12001, 20002},
+     {{12001, true, false}, {12002, true, false}, {20001, false, true}},
+     "Leverandor = TRUE",
+     12001,
+     20002},
     {"a customer that is also a supplier passes that filter",
-     {{12001, true, false}, {12007, true, true}, {20001, false, true}}, "Leverandor = TRUE", 12008, 20002},
+     {{12001, true, false}, {12007, true, true}, {20001, false, true}},
+     "Leverandor = TRUE",
+     12008,
+     20002},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompanyNumbering, ::testing::ValuesIn(kNumberCases),
-                         orvika::test::CaseName([](const NumberCase& c) { return QString::fromUtf8(c.what); }));
+                         orvika::test::CaseName([](const NumberCase& c) {
+                             return QString::fromUtf8(c.what);
+                         }));
 
 // The query against the record-by-record scan it replaces, on a mixed table with a filter.
 TEST_F(RulesTest, CompanyNumberEqualsTheRecordByRecordScan) {
@@ -151,7 +176,8 @@ TEST_F(RulesTest, CompanyNumberEqualsTheRecordByRecordScan) {
                    QStringLiteral("F%1").arg(rng.bounded(50)));
     auto& lever = t("FirmaTable");
     lever.refresh();
-    for (const QString& filter : {QString(), QStringLiteral("Leverandor = TRUE"), QStringLiteral("Navn < 'F3'")}) {
+    for (const QString& filter :
+         {QString(), QStringLiteral("Leverandor = TRUE"), QStringLiteral("Navn < 'F3'")}) {
         lever.setFilterText(filter);
         lever.setFiltered(!filter.isEmpty());
         for (const bool customer : {true, false}) {
@@ -160,7 +186,8 @@ TEST_F(RulesTest, CompanyNumberEqualsTheRecordByRecordScan) {
                 if (!customer || lever.field("Kunde").asBoolean())
                     if (lever.field("Nr").asInteger() >= next)
                         next = lever.field("Nr").asInteger() + 1;
-            EXPECT_EQ(RecordRules::CompanyNumber(lever, customer), next) << filter.toStdString() << customer;
+            EXPECT_EQ(RecordRules::CompanyNumber(lever, customer), next)
+                << filter.toStdString() << customer;
         }
     }
 }
@@ -473,8 +500,10 @@ TEST_F(RulesTest, AnInvoiceIsNeverDeleted) {
         }
     }());
     EXPECT_EQ(inv.recordCount(), 1);
-    EXPECT_EQ(m_ui.shown.last(), QStringLiteral("1|Kan ikke slette faktura|Du kan sette faktura som feil-faktura ved å "
-                                                 "velge \"Mulihgeter|Merke faktura som feil\".|"));
+    EXPECT_EQ(
+        m_ui.shown.last(),
+        QStringLiteral("1|Kan ikke slette faktura|Du kan sette faktura som feil-faktura ved å "
+                       "velge \"Mulihgeter|Merke faktura som feil\".|"));
 }
 
 TEST(DueDate, TermsInCalendarDays) {
@@ -514,7 +543,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DocumentLines,
                                            LineCase{"FakturaVareTable", 540, 360, 180},
                                            LineCase{"InnkjopVareTable", 600, 324, 276},
                                            LineCase{"KalkulerVaretable", 600, 324, 276}),
-                         orvika::test::CaseName([](const LineCase& c) { return QString::fromLatin1(c.lines); }));
+                         orvika::test::CaseName([](const LineCase& c) {
+                             return QString::fromLatin1(c.lines);
+                         }));
 
 // ---- Cable rows, goods, travels ----
 
@@ -715,9 +746,12 @@ TEST_P(RoutineJobs, NextOccurrenceKeepsOffTheWeekend) {
 // 2024-03-04 is a Monday.
 INSTANTIATE_TEST_SUITE_P(Intervals, RoutineJobs,
                          ::testing::Values(JobCase{QDate(2024, 3, 4), 7, QDate(2024, 3, 11)},
-                                           JobCase{QDate(2024, 3, 4), 5, QDate(2024, 3, 8)},  // Saturday -> Friday
+                                           JobCase{QDate(2024, 3, 4), 5,
+                                                   QDate(2024, 3, 8)}, // Saturday -> Friday
                                            JobCase{QDate(2024, 3, 4), 6, QDate(2024, 3, 11)}),
-                         orvika::test::CaseName([](const JobCase& c) { return QStringLiteral("every %1 days").arg(c.interval); })); // Sunday -> Monday
+                         orvika::test::CaseName([](const JobCase& c) {
+                             return QStringLiteral("every %1 days").arg(c.interval);
+                         })); // Sunday -> Monday
 
 TEST_F(HoursTest, ProjectViewClearsEquipment) {
     m_rules->lastValues().equipment = 4;

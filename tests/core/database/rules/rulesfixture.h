@@ -16,7 +16,9 @@
 #include <ostream>
 
 // Readable failures: texts instead of bytes.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace orvika::test {
 
@@ -25,13 +27,14 @@ namespace cd = orvika::core::database;
 
 inline const QStringList& RuleComponents() {
     static const QStringList names{
-        "FirmaTable",      "KontaktTable",    "PersonTable",      "TidTable",         "KmTable",
-        "DokumentTable",   "BildeTable",      "ReklamasjonTable", "ProsjektTable",    "SystemTable",
-        "Utstyrtable",     "JobbTable",       "KabelTable",       "KontoTable",       "PosteringTable",
-        "VareRegister",    "VareTable2",      "VareTable",        "ButikkTable",      "TilbudTable",
-        "TilbudVareTable", "OrdreTable",      "OrdreVareTable",   "Fakturatable",     "FakturaVareTable",
-        "InnkjopTable",    "InnkjopVareTable", "KalkulerTable",   "KalkulerVaretable", "ReiseTable",
-        "UtleggTable"};
+        "FirmaTable",        "KontaktTable",  "PersonTable",      "TidTable",
+        "KmTable",           "DokumentTable", "BildeTable",       "ReklamasjonTable",
+        "ProsjektTable",     "SystemTable",   "Utstyrtable",      "JobbTable",
+        "KabelTable",        "KontoTable",    "PosteringTable",   "VareRegister",
+        "VareTable2",        "VareTable",     "ButikkTable",      "TilbudTable",
+        "TilbudVareTable",   "OrdreTable",    "OrdreVareTable",   "Fakturatable",
+        "FakturaVareTable",  "InnkjopTable",  "InnkjopVareTable", "KalkulerTable",
+        "KalkulerVaretable", "ReiseTable",    "UtleggTable"};
     return names;
 }
 
@@ -73,7 +76,9 @@ public:
             (*it)->close();
     }
 
-    cs::Table* table(const QString& componentName) override { return m_tables.value(componentName.toLower()); }
+    cs::Table* table(const QString& componentName) override {
+        return m_tables.value(componentName.toLower());
+    }
     cs::Table& operator[](const char* component) { return *table(QString::fromLatin1(component)); }
     cs::Database& database() override { return *m_db; }
     QDate workingDate() const override { return m_workingDate; }

@@ -42,8 +42,9 @@ protected:
     }
     // Relations in the alias' schema: what an employee must never add to.
     QString relations() const {
-        return m_place.adminValue(QStringLiteral(
-            "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'vindral'"));
+        return m_place.adminValue(
+            QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                           "c.relnamespace WHERE n.nspname = 'vindral'"));
     }
 
     TempProfile m_profile;
@@ -117,7 +118,8 @@ TEST_F(ServerUsers, TwoEmployeesWorkTogetherOnTheirOwnRoles) {
         ADD_FAILURE() << "the second save overwrote the first";
     } catch (const cs::Error& e) {
         EXPECT_EQ(e.code(), cs::code::RecordChanged);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("endret av en annen bruker"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("endret av en annen bruker")))
+            << e.message().toStdString();
     }
     lb.cancel();
 
@@ -162,12 +164,14 @@ TEST_F(ServerUsers, AReadOnlyUserBrowsesAndIsRefusedASave) {
         ADD_FAILURE() << "a read-only user saved";
     } catch (const cs::Error& e) {
         EXPECT_EQ(e.reason(), cs::Reason::NoRights);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("«%1» har bare lesetilgang").arg(les))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("«%1» har bare lesetilgang").arg(les)))
+            << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(m_place.database)) << e.message().toStdString();
         EXPECT_FALSE(e.detail().contains(QLatin1String("UPDATE"))) << e.detail().toStdString();
     }
     lever.cancel();
-    EXPECT_EQ(m_place.adminValue(QStringLiteral("SELECT string_agg(\"Navn\", ',' ORDER BY \"Navn\") FROM vindral.\"Lever\"")),
+    EXPECT_EQ(m_place.adminValue(QStringLiteral(
+                  "SELECT string_agg(\"Navn\", ',' ORDER BY \"Navn\") FROM vindral.\"Lever\"")),
               QStringLiteral("Alfa,Beta"));
 }
 
@@ -181,7 +185,8 @@ TEST_F(ServerUsers, AUserListedByTheAdministratorLogsInByTheProgramsName) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
     // Added again read-only, the user leaves the writing group.
-    m_place.admin().addUser(kAlias, QStringLiteral("KariAnne_") + kari.section(QLatin1Char('_'), 1), m_place.password(kari), true);
+    m_place.admin().addUser(kAlias, QStringLiteral("KariAnne_") + kari.section(QLatin1Char('_'), 1),
+                            m_place.password(kari), true);
     for (const cs::ServerUser& u : m_place.admin().users(kAlias)) {
         if (u.name == kari) {
             EXPECT_TRUE(u.readOnly);

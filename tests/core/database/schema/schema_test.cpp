@@ -37,20 +37,31 @@ std::unique_ptr<storage::Database> connect(QTemporaryDir& dir, QString& alias) {
 // A value that fills the field to its limits.
 QVariant sample(const storage::FieldDef& f, int row) {
     switch (f.type) {
-    case FieldType::String: return QString(f.size, QChar(u'Ø')).replace(0, 1, QString::number(row % 10));
+    case FieldType::String:
+        return QString(f.size, QChar(u'Ø')).replace(0, 1, QString::number(row % 10));
     case FieldType::Integer:
-    case FieldType::AutoInc: return 2147483647 - row;
-    case FieldType::Smallint: return -32768 + row;
-    case FieldType::Word: return 65535 - row;
+    case FieldType::AutoInc:
+        return 2147483647 - row;
+    case FieldType::Smallint:
+        return -32768 + row;
+    case FieldType::Word:
+        return 65535 - row;
     case FieldType::Float:
-    case FieldType::Currency: return 1234567.25 + row;
-    case FieldType::Boolean: return true;
-    case FieldType::Date: return QDateTime(QDate(2026, 12, 22), QTime(0, 0));
-    case FieldType::Time: return QDateTime(QDate(1899, 12, 30), QTime(13, 45, 10));
-    case FieldType::DateTime: return QDateTime(QDate(2026, 12, 22), QTime(7, 30, 15));
-    case FieldType::Memo: return QStringLiteral("Notat med æøå\nog flere linjer");
+    case FieldType::Currency:
+        return 1234567.25 + row;
+    case FieldType::Boolean:
+        return true;
+    case FieldType::Date:
+        return QDateTime(QDate(2026, 12, 22), QTime(0, 0));
+    case FieldType::Time:
+        return QDateTime(QDate(1899, 12, 30), QTime(13, 45, 10));
+    case FieldType::DateTime:
+        return QDateTime(QDate(2026, 12, 22), QTime(7, 30, 15));
+    case FieldType::Memo:
+        return QStringLiteral("Notat med æøå\nog flere linjer");
     case FieldType::Graphic:
-    case FieldType::Blob: return QByteArray("\x89PNG\r\n\x1a\n\0\1\2", 11);
+    case FieldType::Blob:
+        return QByteArray("\x89PNG\r\n\x1a\n\0\1\2", 11);
     }
     return {};
 }
@@ -97,16 +108,30 @@ TEST(CatalogueSchema, EveryTableTakesAndGivesBackEveryFieldAtItsLimits) {
             storage::Field got = t.field(f.name);
             switch (f.type) {
             case FieldType::String:
-            case FieldType::Memo: EXPECT_EQ(got.asString(), want.toString()); break;
+            case FieldType::Memo:
+                EXPECT_EQ(got.asString(), want.toString());
+                break;
             case FieldType::Float:
-            case FieldType::Currency: EXPECT_DOUBLE_EQ(got.asFloat(), want.toDouble()); break;
-            case FieldType::Boolean: EXPECT_TRUE(got.asBoolean()); break;
+            case FieldType::Currency:
+                EXPECT_DOUBLE_EQ(got.asFloat(), want.toDouble());
+                break;
+            case FieldType::Boolean:
+                EXPECT_TRUE(got.asBoolean());
+                break;
             case FieldType::Date:
-            case FieldType::DateTime: EXPECT_EQ(got.asDateTime(), want.toDateTime()); break;
-            case FieldType::Time: EXPECT_EQ(got.asDateTime().time(), want.toDateTime().time()); break;
+            case FieldType::DateTime:
+                EXPECT_EQ(got.asDateTime(), want.toDateTime());
+                break;
+            case FieldType::Time:
+                EXPECT_EQ(got.asDateTime().time(), want.toDateTime().time());
+                break;
             case FieldType::Graphic:
-            case FieldType::Blob: EXPECT_EQ(got.asBytes(), want.toByteArray()); break;
-            default: EXPECT_EQ(got.asInteger(), want.toLongLong()); break;
+            case FieldType::Blob:
+                EXPECT_EQ(got.asBytes(), want.toByteArray());
+                break;
+            default:
+                EXPECT_EQ(got.asInteger(), want.toLongLong());
+                break;
             }
         }
         // One character more than a String field holds is cut, never an error.

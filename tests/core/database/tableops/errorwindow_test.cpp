@@ -47,24 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{2, M, D, M, D, "WIN/DOS", "Filen fins ikke"},
         ContentCase{1, M, D, M, D, "WIN/DOS", "Feil funksjonsnummer"},
         ContentCase{150, M, D, M, D, "WIN/DOS", "DISKETTEN ER SKRIVEBESKYTTET"},
-        ContentCase{120, M, D, M, D, "WIN/DOS", ""},
-        ContentCase{199, M, D, M, D, "WIN/DOS", ""},
-        ContentCase{211, M, D, M, D, "WIN/DOS", "FORSØK PÅ Å KALLE OPP EN ABSTRAKT VIRITUELL METODE"},
+        ContentCase{120, M, D, M, D, "WIN/DOS", ""}, ContentCase{199, M, D, M, D, "WIN/DOS", ""},
+        ContentCase{211, M, D, M, D, "WIN/DOS",
+                    "FORSØK PÅ Å KALLE OPP EN ABSTRAKT VIRITUELL METODE"},
         ContentCase{216, M, D, M, D, "WIN/DOS", "GENERELL BESKYTTELSE FEIL"},
         // The client's own text leads; the caller's message becomes the detail and the
         // detail goes to the status bar.
-        ContentCase{4100, "Lever", "Alias:Firmadata", "Kan ikke åpne tabell", "Lever",
-                    "FlashFiler", "Alias:Firmadata"},
+        ContentCase{4100, "Lever", "Alias:Firmadata", "Kan ikke åpne tabell", "Lever", "FlashFiler",
+                    "Alias:Firmadata"},
         ContentCase{4097, "ff_server", "Single User", "Server kan ikke lukkes", "ff_server",
                     "FlashFiler", "Single User"},
         ContentCase{4101, "Nowhere", "", "Databasen finnes ikke", "Nowhere", "FlashFiler", ""},
         ContentCase{9729, M, D, M, D, "BDE", "Key violation"},
-        ContentCase{9740, M, D, M, D, "BDE", "Field is blank"},
-        ContentCase{0, M, D, M, D, "", ""},
-        ContentCase{217, M, D, M, D, "", ""},
-        ContentCase{4102, M, D, M, D, "", ""},
-        ContentCase{9728, M, D, M, D, "", ""},
-        ContentCase{-1, M, D, M, D, "", ""}));
+        ContentCase{9740, M, D, M, D, "BDE", "Field is blank"}, ContentCase{0, M, D, M, D, "", ""},
+        ContentCase{217, M, D, M, D, "", ""}, ContentCase{4102, M, D, M, D, "", ""},
+        ContentCase{9728, M, D, M, D, "", ""}, ContentCase{-1, M, D, M, D, "", ""}));
 
 TEST(ErrorCodeTables, SystemTextsAreShortAndMissingExactlyWhereTheTableHasNone) {
     for (int code = kFirstSystemCode; code <= kLastSystemCode; ++code) {
@@ -96,18 +93,18 @@ protected:
 
 TEST_F(ShowErrorTest, CodeZeroLogsNoSourceAndNoExplanation) {
     ShowError(0, QStringLiteral("Kan ikke lagre denne posten"), QStringLiteral("Lever"));
-    EXPECT_EQ(errorLines(), (QStringList{QStringLiteral("FEIL NR.0:  "),
-                                         QStringLiteral("FEIL NR.0: Kan ikke lagre denne posten Lever")}));
+    EXPECT_EQ(errorLines(),
+              (QStringList{QStringLiteral("FEIL NR.0:  "),
+                           QStringLiteral("FEIL NR.0: Kan ikke lagre denne posten Lever")}));
 }
 
 TEST_F(ShowErrorTest, LogsSourceAndExplanationThenTheCallersTexts) {
     ShowError(4100, QStringLiteral("Lever"), QStringLiteral("Alias:Firmadata"));
     ShowError(2, QStringLiteral("Kan ikke lese"), QStringLiteral("fil.txt"));
-    EXPECT_EQ(errorLines(),
-              (QStringList{QStringLiteral("FEIL NR.4100: FlashFiler Alias:Firmadata"),
-                           QStringLiteral("FEIL NR.4100: Lever Alias:Firmadata"),
-                           QStringLiteral("FEIL NR.2: WIN/DOS Filen fins ikke"),
-                           QStringLiteral("FEIL NR.2: Kan ikke lese fil.txt")}));
+    EXPECT_EQ(errorLines(), (QStringList{QStringLiteral("FEIL NR.4100: FlashFiler Alias:Firmadata"),
+                                         QStringLiteral("FEIL NR.4100: Lever Alias:Firmadata"),
+                                         QStringLiteral("FEIL NR.2: WIN/DOS Filen fins ikke"),
+                                         QStringLiteral("FEIL NR.2: Kan ikke lese fil.txt")}));
 }
 
 TEST_F(ShowErrorTest, HandsTheWindowItsTexts) {

@@ -182,8 +182,8 @@ TEST_F(TableOpsTest, InsertIntoReadOnlyTableNeverReachesTheDatabase) {
     EXPECT_EQ(calls(), before);
     EXPECT_FALSE(ruleRan);
     EXPECT_EQ(m_table->state(), State::Browse);
-    EXPECT_EQ(errorMessages(),
-              QStringList{QStringLiteral("Kan ikke sette inn ny post i skrivebeskyttet tabell|Lever")});
+    EXPECT_EQ(errorMessages(), QStringList{QStringLiteral(
+                                   "Kan ikke sette inn ny post i skrivebeskyttet tabell|Lever")});
 }
 
 TEST_F(TableOpsTest, InsertOpensAClosedTableAndKeepsAPendingEdit) {
@@ -251,12 +251,14 @@ TEST_F(TableOpsTest, FullDiskDuringPostLeavesTheDataAsItWas) {
     ASSERT_TRUE(OpenTable(*m_table));
     // Cap the alias' database file where it is now: the next page it needs fails as a full
     // disk does.
-    auto st = orvika::core::storage::raw::backend(*m_db).prepare(QStringLiteral("PRAGMA \"%1\".page_count").arg(kAlias));
+    auto st = orvika::core::storage::raw::backend(*m_db).prepare(
+        QStringLiteral("PRAGMA \"%1\".page_count").arg(kAlias));
     st->execute();
     ASSERT_TRUE(st->next());
     const qint64 pages = st->columnInt(0);
     st.reset();
-    orvika::core::storage::raw::backend(*m_db).exec(QStringLiteral("PRAGMA \"%1\".max_page_count = %2").arg(kAlias).arg(pages));
+    orvika::core::storage::raw::backend(*m_db).exec(
+        QStringLiteral("PRAGMA \"%1\".max_page_count = %2").arg(kAlias).arg(pages));
 
     ASSERT_TRUE(InsertRecord(*m_table));
     m_table->field(QStringLiteral("Navn")).setAsString(QStringLiteral("Beta"));
@@ -316,7 +318,8 @@ class ConfirmDeleteTest : public TableOpsTest, public ::testing::WithParamInterf
 TEST_P(ConfirmDeleteTest, AsksAsTheSettingSays) {
     const ConfirmCase& c = GetParam();
     if (c.setting)
-        orvika::core::settings::WriteString(QStringLiteral("Bekreft_Slett"), QString::fromUtf8(c.setting));
+        orvika::core::settings::WriteString(QStringLiteral("Bekreft_Slett"),
+                                            QString::fromUtf8(c.setting));
     addCompanies({QStringLiteral("Alfa")});
     ASSERT_TRUE(OpenTable(*m_table));
     const QString asked = QStringLiteral("Slett|slette denne posten ?");
@@ -359,7 +362,8 @@ TEST_F(TableOpsTest, RuleThatCancelsADeleteSaysNothingMore) {
 TEST_F(TableOpsTest, DeleteOnAnEmptyTableShowsItsText) {
     ASSERT_TRUE(OpenTable(*m_table));
     DeleteCurrent(*m_table);
-    EXPECT_EQ(errorMessages(), QStringList{QStringLiteral("Feil under sletting av post i tabellen|Lever")});
+    EXPECT_EQ(errorMessages(),
+              QStringList{QStringLiteral("Feil under sletting av post i tabellen|Lever")});
 }
 
 TEST_F(TableOpsTest, ReserveNumberIsOnUnlessNei) {
@@ -400,7 +404,8 @@ TEST_F(TableOpsTest, LockTableClosesUntilOk) {
     ASSERT_TRUE(OpenTable(*m_table));
     LockTable(*m_table);
     EXPECT_TRUE(m_table->active());
-    EXPECT_EQ(m_ui.shown, QStringList{QStringLiteral("Informasjon|Tabellen er stengt til du trykker Ok")});
+    EXPECT_EQ(m_ui.shown,
+              QStringList{QStringLiteral("Informasjon|Tabellen er stengt til du trykker Ok")});
     EXPECT_EQ(dbLines(), (QStringList{openLine(), closeLine(), openLine()}));
 }
 
@@ -421,7 +426,8 @@ TEST_F(TableOpsTest, SaveChangesPromptPostsOrCancels) {
     m_ui.answerYes();
     SaveChangesPrompt(*m_table);
     EXPECT_EQ(names(*m_table), QStringList{QStringLiteral("Gamma")});
-    EXPECT_EQ(m_ui.shown, QStringList(2, QStringLiteral("?|Data er endret, vil du lagre endringer")));
+    EXPECT_EQ(m_ui.shown,
+              QStringList(2, QStringLiteral("?|Data er endret, vil du lagre endringer")));
 }
 
 TEST_F(TableOpsTest, ModesSetReadOnlyAndExclusive) {
@@ -453,9 +459,9 @@ TEST_F(TableOpsTest, CreateIndexReturnsASharedTableToShared) {
     CreateIndex(*m_table, QStringLiteral("Poststed"), QStringLiteral("Poststed"));
     EXPECT_TRUE(m_table->active());
     EXPECT_FALSE(m_table->exclusive());
-    EXPECT_TRUE(m_db->indexExists(kAlias, QStringLiteral("Lever"),
-                                            s::Database::indexName(QStringLiteral("Lever"),
-                                                                   QStringLiteral("Poststed"))));
+    EXPECT_TRUE(m_db->indexExists(
+        kAlias, QStringLiteral("Lever"),
+        s::Database::indexName(QStringLiteral("Lever"), QStringLiteral("Poststed"))));
     EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
@@ -469,8 +475,8 @@ TEST_F(TableOpsTest, CreateIndexKeepsAnExclusiveTableExclusive) {
 TEST_F(TableOpsTest, CreateIndexThatFailsStillLetsOthersIn) {
     ASSERT_TRUE(OpenTable(*m_table));
     CreateIndex(*m_table, QStringLiteral("Finnesikke"), QStringLiteral("Finnesikke"));
-    EXPECT_EQ(errorMessages(),
-              QStringList{QStringLiteral("Kan ikke lage index: Finnesikke (felt:Finnesikke)|Lever")});
+    EXPECT_EQ(errorMessages(), QStringList{QStringLiteral(
+                                   "Kan ikke lage index: Finnesikke (felt:Finnesikke)|Lever")});
     EXPECT_TRUE(m_table->active());
     EXPECT_FALSE(m_table->exclusive());
     auto otherDb = s::Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
@@ -504,7 +510,8 @@ TEST_F(TableOpsTest, ProgressGoesToTheUi) {
     EXPECT_TRUE(ProgressCancelRequested());
     HideProgress();
     EXPECT_FALSE(m_ui.progressVisible);
-    EXPECT_EQ(m_ui.progressTexts, (QStringList{QStringLiteral("Eksport|"), QStringLiteral("Lever")}));
+    EXPECT_EQ(m_ui.progressTexts,
+              (QStringList{QStringLiteral("Eksport|"), QStringLiteral("Lever")}));
 }
 
 } // namespace
@@ -526,20 +533,23 @@ TEST_F(TableOpsTest, GuardedCallShowsTheGivenMessageAndTheTableWhenTheErrorNames
     };
     const std::vector<Case> cases = {
         {"runs through", true, QString(), [] {}, true, QString(), QString()},
-        {"silent cancel", true, QStringLiteral("Kan ikke lagre"), [] { throw s::Abort(); }, false, QString(), QString()},
-        {"own texts", true, QString(), fails(QStringLiteral("Nr")), false, QStringLiteral("Lesefeil i tabellen"),
-         QStringLiteral("Nr")},
-        {"table named", true, QString(), fails(QString()), false, QStringLiteral("Lesefeil i tabellen"),
-         QStringLiteral("Lever")},
-        {"message given", true, QStringLiteral("Kan ikke gå til start av tabell"), fails(QString()), false,
-         QStringLiteral("Kan ikke gå til start av tabell"), QStringLiteral("Lever")},
-        {"no table", false, QString(), fails(QString()), false, QStringLiteral("Lesefeil i tabellen"), QString()},
+        {"silent cancel", true, QStringLiteral("Kan ikke lagre"), [] { throw s::Abort(); }, false,
+         QString(), QString()},
+        {"own texts", true, QString(), fails(QStringLiteral("Nr")), false,
+         QStringLiteral("Lesefeil i tabellen"), QStringLiteral("Nr")},
+        {"table named", true, QString(), fails(QString()), false,
+         QStringLiteral("Lesefeil i tabellen"), QStringLiteral("Lever")},
+        {"message given", true, QStringLiteral("Kan ikke gå til start av tabell"), fails(QString()),
+         false, QStringLiteral("Kan ikke gå til start av tabell"), QStringLiteral("Lever")},
+        {"no table", false, QString(), fails(QString()), false,
+         QStringLiteral("Lesefeil i tabellen"), QString()},
     };
     for (const Case& c : cases) {
         m_ui.errors.clear();
-        const bool ok = c.withTable ? (c.message.isEmpty() ? GuardedCall(*m_table, c.call)
-                                                           : GuardedCall(*m_table, c.message, c.call))
-                                    : GuardedCall(c.call);
+        const bool ok = c.withTable
+                            ? (c.message.isEmpty() ? GuardedCall(*m_table, c.call)
+                                                   : GuardedCall(*m_table, c.message, c.call))
+                            : GuardedCall(c.call);
         EXPECT_EQ(ok, c.ok) << c.name;
         const QStringList shown = errorMessages();
         m_ui.errors.clear();

@@ -5,12 +5,12 @@
 #include "filedbfixture.h"
 
 #include <QDir>
-#include <csignal>
-#include <sys/wait.h>
-#include <unordered_set>
 #include <QFileInfo>
 #include <QProcess>
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
+#include <unordered_set>
 
 using namespace orvika::test::filedb;
 
@@ -48,7 +48,8 @@ std::unique_ptr<fdb::tDataArk> Bytes(const QString& path, const QByteArray& byte
 }
 
 void Has(const QStringList& lines, const QString& line) {
-    EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " not in\n" << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " not in\n"
+                                      << lines.join('\n').toStdString();
 }
 
 const DumpCase kCases[] = {
@@ -62,7 +63,8 @@ const DumpCase kCases[] = {
     {"RootOnlyAndReadOnlyMode",
      [](FileDbTest& t, const QString& path) {
          RootOnly(t, path);
-         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther);
          return std::unique_ptr<fdb::tDataArk>();
      },
      0, "", [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
@@ -80,11 +82,16 @@ const DumpCase kCases[] = {
          db->Open(path, t.m_options);
          return db;
      },
-     1, "Filen er i bruk av et annet program: ", [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
-    {"NotADatabase", [](FileDbTest&, const QString& path) { return Bytes(path, QByteArray(600, 'x')); }, 1,
-     "Filen er ikke en Ravnholt-database: ", [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
-    {"ShorterThanARecord", [](FileDbTest&, const QString& path) { return Bytes(path, QByteArray(10, '\0')); }, 1,
-     "Filen er ikke en Ravnholt-database: ", [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
+     1, "Filen er i bruk av et annet program: ",
+     [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
+    {"NotADatabase",
+     [](FileDbTest&, const QString& path) { return Bytes(path, QByteArray(600, 'x')); }, 1,
+     "Filen er ikke en Ravnholt-database: ",
+     [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
+    {"ShorterThanARecord",
+     [](FileDbTest&, const QString& path) { return Bytes(path, QByteArray(10, '\0')); }, 1,
+     "Filen er ikke en Ravnholt-database: ",
+     [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
     {"LinkOutsideTheFile",
      [](FileDbTest& t, const QString&) {
          t.makeFile();
@@ -112,7 +119,9 @@ const DumpCase kCases[] = {
      "Filen finnes ikke: ", [](const QStringList& l) { EXPECT_TRUE(l.isEmpty()); }},
 };
 
-void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DumpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Dump : public FileDbTest, public ::testing::WithParamInterface<DumpCase> {};
 
@@ -126,7 +135,8 @@ TEST_P(Dump, ReadsOnlyAndSaysWhatKeepsTheTreeFromBeingShown) {
     // Without a runtime folder Qt warns on stderr, where only the program's own words belong.
     const QString runtime = m_profile.workDir() + QStringLiteral("/run");
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     cli.setProcessEnvironment(environment);
@@ -135,15 +145,19 @@ TEST_P(Dump, ReadsOnlyAndSaysWhatKeepsTheTreeFromBeingShown) {
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), c.exitCode);
     const QString err = QString::fromUtf8(cli.readAllStandardError()).trimmed();
-    EXPECT_EQ(err.toStdString(), (*c.error ? QString::fromUtf8(c.error) + m_path : QString()).toStdString());
-    c.lines(QString::fromUtf8(cli.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    EXPECT_EQ(err.toStdString(),
+              (*c.error ? QString::fromUtf8(c.error) + m_path : QString()).toStdString());
+    c.lines(QString::fromUtf8(cli.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     EXPECT_EQ(StateOf(m_path), before);
     EXPECT_EQ(QFileInfo::exists(m_path), before.mode != 0);
     EXPECT_FALSE(QFileInfo::exists(m_path + QStringLiteral(".backup")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Dump, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DumpCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<DumpCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A file the user may not read: root reads anything, so this one is seen from inside.
 TEST_F(FileDbTest, DumpOfAnUnreadableFileSaysSo) {
@@ -156,7 +170,9 @@ TEST_F(FileDbTest, DumpOfAnUnreadableFileSaysSo) {
         dump = fdb::DumpTree(m_path);
     }
     EXPECT_TRUE(dump.lines.isEmpty());
-    EXPECT_EQ(dump.error, QStringLiteral("Filen kan ikke leses: %1 (5 Ikke tilgang til fil/mappe)").arg(m_path));
+    EXPECT_EQ(
+        dump.error,
+        QStringLiteral("Filen kan ikke leses: %1 (5 Ikke tilgang til fil/mappe)").arg(m_path));
     EXPECT_EQ(StateOf(m_path), before);
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -216,7 +232,8 @@ TEST_F(FileDbTest, AWriterKilledMidwayLeavesNoLinkToAMissingRecord) {
                 db.Push();
                 db.setDirection(fdb::DirRight);
                 for (int k = 0; k < 2; ++k) {
-                    db.AddNode(k == 0 ? fdb::DirRight : fdb::DirDown, QStringLiteral("Kontakt %1").arg(k));
+                    db.AddNode(k == 0 ? fdb::DirRight : fdb::DirDown,
+                               QStringLiteral("Kontakt %1").arg(k));
                     db.setDirection(fdb::DirDown);
                 }
                 db.PopGo();

@@ -2,9 +2,9 @@
 // and checked on the bytes of the file it leaves.
 
 #include "database/catalogue/catalogue.h"
+#include "environment/environment.h"
 #include "filedb/export/tableexport.h"
 #include "filedbfixture.h"
-#include "environment/environment.h"
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/sqlitebackend.h"
@@ -39,7 +39,8 @@ protected:
         m_file = m_dir.filePath(QStringLiteral("vindral.pdb256"));
         m_db = st::Database::openEmbedded(m_dir.filePath(QStringLiteral("etc")));
         m_db->addAlias(kAlias, m_dir.filePath(QStringLiteral("firmadata")));
-        for (const char* t : {"Lever", "Kontakt", "Utstyr", "Ansatt", "PROSJEKT", "POSTER", "Varer", "KONTOER", "TIMER"})
+        for (const char* t : {"Lever", "Kontakt", "Utstyr", "Ansatt", "PROSJEKT", "POSTER", "Varer",
+                              "KONTOER", "TIMER"})
             m_db->createTable(kAlias, *dbs::CatalogueTable(QString::fromLatin1(t)));
     }
 
@@ -50,13 +51,15 @@ protected:
     }
 
     std::unique_ptr<st::Table> table(const char* name) {
-        auto t = std::make_unique<st::Table>(*m_db, *dbs::CatalogueTable(QString::fromLatin1(name)));
+        auto t =
+            std::make_unique<st::Table>(*m_db, *dbs::CatalogueTable(QString::fromLatin1(name)));
         t->setDatabaseName(kAlias);
         t->open();
         return t;
     }
     // Rows as field=value pairs.
-    void add(const char* tableName, const std::vector<std::vector<std::pair<const char*, QVariant>>>& rows) {
+    void add(const char* tableName,
+             const std::vector<std::vector<std::pair<const char*, QVariant>>>& rows) {
         auto t = table(tableName);
         for (const auto& row : rows) {
             t->append();
@@ -66,8 +69,12 @@ protected:
         }
     }
     void addCompanies() {
-        add("Lever", {{{"Navn", QStringLiteral("Ola")}, {"Nr", 12001}, {"Kunde", true}, {"Notat", QStringLiteral("et notat")},
-                       {"KontoInn", 3000}, {"Kredittsum", 1500.5}},
+        add("Lever", {{{"Navn", QStringLiteral("Ola")},
+                       {"Nr", 12001},
+                       {"Kunde", true},
+                       {"Notat", QStringLiteral("et notat")},
+                       {"KontoInn", 3000},
+                       {"Kredittsum", 1500.5}},
                       {{"Navn", QStringLiteral("Bø Bakeri")}, {"Nr", 12002}}});
         add("Kontakt", {{{"Nr", 12001}, {"Kontakt", QStringLiteral("Kari")}},
                         {{"Nr", 12001}, {"Kontakt", QStringLiteral("Per")}}});
@@ -80,8 +87,10 @@ protected:
         const QString folder = ce::brattolipath(QStringLiteral("data\\ff2"));
         auto other = st::Database::openEmbedded(m_dir.filePath(QStringLiteral("andre")));
         other->addAlias(QStringLiteral("Vindral"), folder);
-        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Lever")));
-        other->createTable(QStringLiteral("Vindral"), *dbs::CatalogueTable(QStringLiteral("Kontakt")));
+        other->createTable(QStringLiteral("Vindral"),
+                           *dbs::CatalogueTable(QStringLiteral("Lever")));
+        other->createTable(QStringLiteral("Vindral"),
+                           *dbs::CatalogueTable(QStringLiteral("Kontakt")));
         st::Table lever(*other, *dbs::CatalogueTable(QStringLiteral("Lever")));
         lever.setDatabaseName(QStringLiteral("Vindral"));
         lever.open();
@@ -105,7 +114,9 @@ protected:
     }
     // The text in the first slot of a record (the first exported field is a text in every
     // table used here).
-    static QString firstText(const FileView& v, qint32 record) { return v.shortText(v.i32(record + 40) + 16); }
+    static QString firstText(const FileView& v, qint32 record) {
+        return v.shortText(v.i32(record + 40) + 16);
+    }
     static QStringList firstTexts(const FileView& v, qint32 node) {
         QStringList out;
         for (qint32 n : children(v, node))
@@ -174,17 +185,20 @@ TEST(ExportDescriptorTest, MapsEachTypeToItsSlot) {
 TEST_F(TableExportTest, AllTablesLeaveTheWholeTree) {
     addCompanies();
     add("Utstyr", {{{"Navn", QStringLiteral("Bor")}}, {{"Navn", QStringLiteral("Sag")}}});
-    add("Ansatt", {{{"NR", QStringLiteral("7")}, {"INITIALER", QStringLiteral("OL")}, {"GRADERING", 300}}});
+    add("Ansatt",
+        {{{"NR", QStringLiteral("7")}, {"INITIALER", QStringLiteral("OL")}, {"GRADERING", 300}}});
     ASSERT_TRUE(fdb::ExportAllTables(*m_db, kAlias, m_file));
     EXPECT_TRUE(m_ui.errors.isEmpty());
 
     const FileView v = view();
     const qint32 defs = v.find(QStringLiteral("Definitions"));
-    EXPECT_EQ(names(v, defs), (QStringList{"User", "Time", "Regnskapskonto", "Vare", "Postering", "Prosjekt",
-                                           "Ansatt", "Utstyr", "Kontakt", "Firma", "Database Bruker"}));
+    EXPECT_EQ(names(v, defs),
+              (QStringList{"User", "Time", "Regnskapskonto", "Vare", "Postering", "Prosjekt",
+                           "Ansatt", "Utstyr", "Kontakt", "Firma", "Database Bruker"}));
     const qint32 data = v.find(QStringLiteral("Data"));
     EXPECT_EQ(names(v, data), (QStringList{kNoData, "Timeregistering", "Kontoplan", "Vareregister",
-                                           "Posteringsliste", "Prosjekter", "Personal", "Utstyrsliste", "Firmaer"}));
+                                           "Posteringsliste", "Prosjekter", "Personal",
+                                           "Utstyrsliste", "Firmaer"}));
 
     // Records in table order, each of kind 2 pointing to the definitions of its table.
     const qint32 firmaer = v.find(QStringLiteral("Firmaer"));
@@ -204,7 +218,8 @@ TEST_F(TableExportTest, AllTablesLeaveTheWholeTree) {
     EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Utstyrsliste"))).size(), 2);
     EXPECT_EQ(children(v, v.find(QStringLiteral("Personal"))).size(), 1u);
     // Empty tables get their definitions and their list, and nothing under it.
-    for (const char* list : {"Prosjekter", "Posteringsliste", "Vareregister", "Kontoplan", "Timeregistering"})
+    for (const char* list :
+         {"Prosjekter", "Posteringsliste", "Vareregister", "Kontoplan", "Timeregistering"})
         EXPECT_TRUE(children(v, v.find(QString::fromLatin1(list))).empty()) << list;
 }
 
@@ -280,7 +295,8 @@ TEST_F(TableExportTest, RepeatedExportAppendsAfterTheEarlierRecords) {
     const qint32 data = v.find(QStringLiteral("Data"));
     EXPECT_EQ(names(v, data), (QStringList{kNoData, "Firmaer"}));
     const qint32 defs = v.find(QStringLiteral("Definitions"));
-    EXPECT_EQ(names(v, defs), (QStringList{"User", "Kontakt", "Firma", "Kontakt", "Firma", "Database Bruker"}));
+    EXPECT_EQ(names(v, defs),
+              (QStringList{"User", "Kontakt", "Firma", "Kontakt", "Firma", "Database Bruker"}));
     const auto defNodes = children(v, defs);
     const qint32 newFirma = defNodes[2], oldFirma = defNodes[4];
     const qint32 newKontakt = defNodes[1], oldKontakt = defNodes[3];
@@ -335,7 +351,10 @@ TEST_F(TableExportTest, MissingFileWithoutAutoCreateEndsTheExportWithTheInOutErr
 
 TEST_F(TableExportTest, ReadOnlyFileTakesNothing) {
     addCompanies();
-    { fdb::tDataArk db; db.Open(m_file, fdb::ServerSettings()); }
+    {
+        fdb::tDataArk db;
+        db.Open(m_file, fdb::ServerSettings());
+    }
     const QByteArray before = m_profile.readFile(m_file);
     set::SetSection(QStringLiteral("RAVNHOLT-SERVER"));
     set::WriteBool(QStringLiteral("ReadOnlyDatabase"), true);
@@ -353,11 +372,16 @@ TEST_F(TableExportTest, DumpShowsTheTreeIndentedWithTheRecords) {
     ASSERT_GT(lines.size(), data + 6);
     EXPECT_EQ(lines[data + 1], QStringLiteral("  ") + kNoData);
     EXPECT_EQ(lines[data + 2], QStringLiteral("  Firmaer"));
-    EXPECT_TRUE(lines[data + 3].startsWith(QStringLiteral("    Bø Bakeri"))) << lines[data + 3].toStdString();
-    EXPECT_TRUE(lines[data + 4].startsWith(QStringLiteral("    Ola"))) << lines[data + 4].toStdString();
-    EXPECT_TRUE(lines[data + 5].startsWith(QStringLiteral("      Kari"))) << lines[data + 5].toStdString();
-    EXPECT_TRUE(lines[data + 6].startsWith(QStringLiteral("      Per"))) << lines[data + 6].toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("    Firma"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[data + 3].startsWith(QStringLiteral("    Bø Bakeri")))
+        << lines[data + 3].toStdString();
+    EXPECT_TRUE(lines[data + 4].startsWith(QStringLiteral("    Ola")))
+        << lines[data + 4].toStdString();
+    EXPECT_TRUE(lines[data + 5].startsWith(QStringLiteral("      Kari")))
+        << lines[data + 5].toStdString();
+    EXPECT_TRUE(lines[data + 6].startsWith(QStringLiteral("      Per")))
+        << lines[data + 6].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("    Firma")))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // A fresh profile: the tool makes the database the program would make at its first start.
@@ -369,7 +393,8 @@ TEST_F(TableExportTest, AFreshProfileGetsTheCurrentDatabaseWithEveryTable) {
     ASSERT_NE(current, nullptr) << missing.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + st::SqliteBackend::fileName()));
     for (const st::TableDef& def : dbs::Catalogue())
-        EXPECT_TRUE(current->tableExists(fdb::kCurrentAlias, def.tableName)) << def.tableName.toStdString();
+        EXPECT_TRUE(current->tableExists(fdb::kCurrentAlias, def.tableName))
+            << def.tableName.toStdString();
     ASSERT_TRUE(fdb::ExportRavnholtDatabase(*current, fdb::kCurrentAlias));
     EXPECT_TRUE(m_ui.errors.isEmpty());
     // A second opening finds it and makes nothing new.
@@ -387,7 +412,8 @@ TEST_F(TableExportTest, CurrentDatabaseIsTheOneInTheDataFolder) {
     ASSERT_TRUE(fdb::ExportRavnholtDatabase(*current, fdb::kCurrentAlias));
     EXPECT_TRUE(m_ui.errors.isEmpty());
     m_file = fdb::ExportFileName();
-    EXPECT_EQ(m_file, ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"));
+    EXPECT_EQ(m_file,
+              ce::brattolipath(QStringLiteral("export")) + QStringLiteral("vindral.pdb256"));
     const FileView v = view();
     EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))), QStringList{QStringLiteral("Ola")});
 }
@@ -410,7 +436,12 @@ TEST_F(TableExportTest, RunExportSaysWhyTheFileTookNothing) {
         const char* cause; // after "ER IKKE ÅPEN: Ravnholt-databasen FILE "; nullptr: done
     };
     const Case cases[] = {
-        {"new file", [&] { QFile::remove(file); return std::unique_ptr<fdb::tDataArk>(); }, true, nullptr},
+        {"new file",
+         [&] {
+             QFile::remove(file);
+             return std::unique_ptr<fdb::tDataArk>();
+         },
+         true, nullptr},
         {"in use",
          [&] {
              existing();
@@ -428,7 +459,11 @@ TEST_F(TableExportTest, RunExportSaysWhyTheFileTookNothing) {
              return std::unique_ptr<fdb::tDataArk>();
          },
          true, "er skadet og ble ikke endret"},
-        {"missing without auto-create", [&] { QFile::remove(file); return std::unique_ptr<fdb::tDataArk>(); },
+        {"missing without auto-create",
+         [&] {
+             QFile::remove(file);
+             return std::unique_ptr<fdb::tDataArk>();
+         },
          false, "finnes ikke"},
     };
     for (const Case& c : cases) {
@@ -440,14 +475,15 @@ TEST_F(TableExportTest, RunExportSaysWhyTheFileTookNothing) {
         EXPECT_EQ(out.file, file);
         EXPECT_EQ(out.done, c.cause == nullptr);
         if (c.cause) {
-            EXPECT_EQ(out.message, QStringLiteral("ER IKKE ÅPEN: Ravnholt-databasen ") + file + QLatin1Char(' ') +
-                                       QString::fromUtf8(c.cause));
+            EXPECT_EQ(out.message, QStringLiteral("ER IKKE ÅPEN: Ravnholt-databasen ") + file +
+                                       QLatin1Char(' ') + QString::fromUtf8(c.cause));
             EXPECT_FALSE(out.reported);
             EXPECT_EQ(QFileInfo::exists(file) ? m_profile.readFile(file) : QByteArray(), before);
         } else {
             EXPECT_TRUE(out.message.isEmpty());
             const FileView v = view(file);
-            EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))), QStringList{QStringLiteral("Ola")});
+            EXPECT_EQ(firstTexts(v, v.find(QStringLiteral("Firmaer"))),
+                      QStringList{QStringLiteral("Ola")});
         }
     }
     EXPECT_TRUE(m_ui.errors.isEmpty());
@@ -504,7 +540,8 @@ TEST_F(TableExportTest, TheCacheWritesTheBytesThatWritingStraightThroughWrites) 
             lever->post();
             kontakt->append();
             kontakt->field(QStringLiteral("Nr")).setAsInteger(13000 + i);
-            kontakt->field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("Person %1").arg(i));
+            kontakt->field(QStringLiteral("Kontakt"))
+                .setAsString(QStringLiteral("Person %1").arg(i));
             kontakt->post();
         }
         batch.commit();
