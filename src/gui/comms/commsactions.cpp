@@ -7,6 +7,7 @@
 #include "storage/error.h"
 #include "storage/table.h"
 #include "tpswincomform.h"
+#include "widgets/currenttext.h"
 #include "widgets/datagrid.h"
 
 namespace orvika::gui::comms {
@@ -17,34 +18,23 @@ using orvika::core::storage::Table;
 
 namespace {
 
-QString fieldText(Table* t, const char* name) {
-    if (!t || !t->active())
-        return QString();
-    try {
-        if (t->isEmpty() && t->state() == Table::State::Browse)
-            return QString();
-        return t->field(QString::fromLatin1(name)).asString();
-    } catch (const orvika::core::storage::Error&) {
-        return QString();
-    }
-}
-
 bool has(const gf::ActionContext& ctx, const char* field) {
-    return !fieldText(ctx.company, field).trimmed().isEmpty();
+    return !widgets::CurrentFieldText(ctx.company, field).trimmed().isEmpty();
 }
 
 void mailCompany(const gf::ActionContext& ctx) {
-    const QString mail = fieldText(ctx.company, "E_Mail").trimmed();
+    const QString mail = widgets::CurrentFieldText(ctx.company, "E_Mail").trimmed();
     if (!mail.isEmpty())
-        cc::StartMail(fieldText(ctx.company, "Navn") + QLatin1Char('<') + mail + QLatin1Char('>'));
+        cc::StartMail(widgets::CurrentFieldText(ctx.company, "Navn") + QLatin1Char('<') + mail +
+                      QLatin1Char('>'));
 }
 
 void smsCompany(const gf::ActionContext& ctx) {
-    StartTextMessage(fieldText(ctx.company, "Mobil"), QString(), ctx.parent);
+    StartTextMessage(widgets::CurrentFieldText(ctx.company, "Mobil"), QString(), ctx.parent);
 }
 
 void faxGateway(const gf::ActionContext& ctx) {
-    const QString fax = fieldText(ctx.company, "Telefax").trimmed();
+    const QString fax = widgets::CurrentFieldText(ctx.company, "Telefax").trimmed();
     if (!fax.isEmpty())
         cc::StartMail(orvika::core::foundation::FaxAddress(fax));
 }
@@ -57,11 +47,11 @@ void contactListDoubleClick(const gf::ActionContext& ctx) {
     Table* contacts = ctx.dataModule->table(QStringLiteral("KontaktTable"));
     const int column = grid->currentIndex().column();
     if (column == grid->dataModel()->columnOf(QStringLiteral("E-mail"))) {
-        const QString mail = fieldText(contacts, "E-mail").trimmed();
+        const QString mail = widgets::CurrentFieldText(contacts, "E-mail").trimmed();
         if (!mail.isEmpty())
             cc::StartMail(mail);
     } else if (column == grid->dataModel()->columnOf(QStringLiteral("Mobil"))) {
-        const QString mobile = fieldText(contacts, "Mobil").trimmed();
+        const QString mobile = widgets::CurrentFieldText(contacts, "Mobil").trimmed();
         if (!mobile.isEmpty())
             StartTextMessage(mobile, QString(), ctx.parent);
     }

@@ -28,6 +28,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "widgets/currenttext.h"
 #include "widgets/datacheckbox.h"
 #include "widgets/datacombobox.h"
 #include "widgets/datagrid.h"
@@ -122,18 +123,6 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hin
         b->setIconSize(QSize(20, 20));
     }
     return b;
-}
-
-QString FieldText(Table* t, const char* name) {
-    if (!t || !t->active())
-        return QString();
-    try {
-        if (t->isEmpty() && t->state() == Table::State::Browse)
-            return QString();
-        return t->field(QString::fromLatin1(name)).asString();
-    } catch (const core::storage::Error&) {
-        return QString();
-    }
 }
 
 } // namespace
@@ -802,24 +791,25 @@ void TFirmadialog::OpenWindowTables() {
 }
 
 void TFirmadialog::CompanyRecordChanged() {
-    m_contactCompany->setText(FieldText(company(), "Navn"));
+    m_contactCompany->setText(widgets::CurrentFieldText(company(), "Navn"));
     UpdateContentButtons();
     UpdateRegisteredActions();
     // The postings follow the company's number, not every write of the company: the posting
     // rule writes the company while a posting is being saved.
-    if (m_pages->currentIndex() == KontobokPage && FieldText(company(), "Nr") != m_postingsNr)
+    if (m_pages->currentIndex() == KontobokPage &&
+        widgets::CurrentFieldText(company(), "Nr") != m_postingsNr)
         SelectPostings();
 }
 
 void TFirmadialog::UpdateContentButtons() {
     Table* t = company();
-    m_mailButton->setVisible(!FieldText(t, "E_Mail").isEmpty());
-    m_smsButton->setVisible(!FieldText(t, "Mobil").isEmpty());
-    m_homePageButton->setVisible(!FieldText(t, "Http").isEmpty());
-    const bool folder = !FieldText(t, "FirmaBane").isEmpty();
+    m_mailButton->setVisible(!widgets::CurrentFieldText(t, "E_Mail").isEmpty());
+    m_smsButton->setVisible(!widgets::CurrentFieldText(t, "Mobil").isEmpty());
+    m_homePageButton->setVisible(!widgets::CurrentFieldText(t, "Http").isEmpty());
+    const bool folder = !widgets::CurrentFieldText(t, "FirmaBane").isEmpty();
     m_syncButton->setVisible(folder);
     m_folderButton->setVisible(folder);
-    m_mafButton->setVisible(m_mailAtFax && !FieldText(t, "Telefax").isEmpty());
+    m_mafButton->setVisible(m_mailAtFax && !widgets::CurrentFieldText(t, "Telefax").isEmpty());
 }
 
 void TFirmadialog::VisMenuShow() {
@@ -935,7 +925,8 @@ void TFirmadialog::ShowListPanel() {
 
 void TFirmadialog::SwitchPages() {
     if (m_pages->currentIndex() == NavnPage) {
-        const bool customer = FieldText(company(), "Kunde") == QLatin1String("True");
+        const bool customer =
+            widgets::CurrentFieldText(company(), "Kunde") == QLatin1String("True");
         m_pages->setCurrentIndex(customer ? KundePage : LeverandorPage);
     } else {
         m_pages->setCurrentIndex(NavnPage);
@@ -963,14 +954,14 @@ void TFirmadialog::SelectPostings() {
             QTimer::singleShot(0, this, [this] {
                 m_reselectQueued = false;
                 if (m_pages->currentIndex() == KontobokPage &&
-                    FieldText(company(), "Nr") != m_postingsNr)
+                    widgets::CurrentFieldText(company(), "Nr") != m_postingsNr)
                     SelectPostings();
             });
         }
         return;
     }
     m_selectingPostings = true;
-    m_postingsNr = FieldText(firma, "Nr");
+    m_postingsNr = widgets::CurrentFieldText(firma, "Nr");
     cr::SelectPostings(*poster, *firma);
     m_selectingPostings = false;
 }
@@ -1002,7 +993,7 @@ void TFirmadialog::ChooseFolder() {
 }
 
 void TFirmadialog::CompanyHomePage() {
-    cr::ShellOpen(FieldText(company(), "Http"));
+    cr::ShellOpen(widgets::CurrentFieldText(company(), "Http"));
 }
 
 void TFirmadialog::BalanceClick() {
@@ -1066,7 +1057,8 @@ void TFirmadialog::TelefaxEntered() {
     Table* t = company();
     if (!t || (t->state() != Table::State::Edit && t->state() != Table::State::Insert))
         return;
-    if (auto fax = cr::FaxFromTelephone(FieldText(t, "Telefon"), FieldText(t, "Telefax")))
+    if (auto fax = cr::FaxFromTelephone(widgets::CurrentFieldText(t, "Telefon"),
+                                        widgets::CurrentFieldText(t, "Telefax")))
         cd::GuardedCall(*t, [&] { t->field(QStringLiteral("Telefax")).setAsString(*fax); });
 }
 
@@ -1074,8 +1066,8 @@ void TFirmadialog::PoststedEntered() {
     Table* t = company();
     if (!t || (t->state() != Table::State::Edit && t->state() != Table::State::Insert))
         return;
-    const QString code = FieldText(t, "Postnr");
-    if (!FieldText(t, "Poststed").isEmpty() || code.isEmpty())
+    const QString code = widgets::CurrentFieldText(t, "Postnr");
+    if (!widgets::CurrentFieldText(t, "Poststed").isEmpty() || code.isEmpty())
         return;
     bool ok = false;
     const QString town = cr::TownForPostalCode(code, &ok);
