@@ -2,8 +2,8 @@
 //   bench_register [rows]   (default 1000000 companies; the balance list uses rows/100
 //                            companies with rows/10 postings)
 // Prints "name ours_ms raw_ms ratio" per figure. "ours" is the window doing it (off screen,
-// painted); "raw" is the sqlite3 C API reading what that screen needs: the row count the
-// scroll bar shows and one screen of rows in name order.
+// painted); "raw" is the sqlite3 C API reading one screen of rows in name order by key, with
+// no count (what a count would add is printed as a comment line).
 
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
@@ -160,22 +160,14 @@ void report(const char* name, double ours, double raw) {
 
 volatile double g_sink = 0;
 
-// One screen of the list the raw way: the count for the scroll bar (after a jump: the
-// position of the key in the list), then the rows.
+// One screen of the list the raw way: a keyset query from the key, no count. `counted`
+// receives what the count a scroll bar would need costs on top (after a jump: the position
+// of the key in the list; else the rows the filter leaves), for the record.
 double rawScreen(sqlite3* raw, const char* where, const QByteArray& from, int screenRows,
-                 bool position = false) {
+                 bool position = false, double* counted = nullptr) {
     QElapsedTimer t;
     t.start();
     sqlite3_stmt* st = nullptr;
-    const QByteArray count = position
-                                 ? QByteArray("SELECT count(*) FROM \"Lever\" WHERE \"Navn\" < ?1")
-                                 : QByteArray("SELECT count(*) FROM \"Lever\" ") + where;
-    sqlite3_prepare_v2(raw, count.constData(), -1, &st, nullptr);
-    if (position)
-        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        g_sink = g_sink + sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
     QByteArray sql = QByteArray("SELECT * FROM \"Lever\" ") + where;
     sql += (QByteArray(where).isEmpty() ? " WHERE " : " AND ");
     sql += "\"Navn\" >= ?1 ORDER BY \"Navn\" COLLATE norsk, _rowid LIMIT " +
@@ -191,7 +183,21 @@ double rawScreen(sqlite3* raw, const char* where, const QByteArray& from, int sc
                                       .size();
     }
     sqlite3_finalize(st);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double screen = double(t.nsecsElapsed()) / 1e6;
+    if (counted) {
+        t.restart();
+        const QByteArray count =
+            position ? QByteArray("SELECT count(*) FROM \"Lever\" WHERE \"Navn\" < ?1")
+                     : QByteArray("SELECT count(*) FROM \"Lever\" ") + where;
+        sqlite3_prepare_v2(raw, count.constData(), -1, &st, nullptr);
+        if (position)
+            sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            g_sink = g_sink + sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        *counted += double(t.nsecsElapsed()) / 1e6;
+    }
+    return screen;
 }
 
 void settle() {
@@ -219,13 +225,15 @@ void benchWindow(int rows) {
     const double oursOpen = double(t.nsecsElapsed()) / 1e6;
     const int screenRows =
         qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
-    const double rawOpen = rawScreen(raw, "", QByteArray(), screenRows + 1);
+    double countOpen = 0;
+    const double rawOpen = rawScreen(raw, "", QByteArray(), screenRows + 1, false, &countOpen);
     report("window_open_first_rows", oursOpen, rawOpen);
+    std::printf("# a count of the rows would add %.2f ms to the raw open\n", countOpen);
     std::printf("# %d rows on screen, %lld rows held by the list after opening\n", screenRows,
                 static_cast<long long>(grid->dataModel()->cachedRows()));
 
     auto* speed = w.findChild<QLineEdit*>(QStringLiteral("SpeedEdit"));
-    double oursKey = 0, rawKey = 0;
+    double oursKey = 0, rawKey = 0, countKey = 0;
     for (const char* p : kPrefixes) {
         const QString prefix = QString::fromUtf8(p);
         t.restart();
@@ -236,9 +244,11 @@ void benchWindow(int rows) {
         if (qEnvironmentVariableIsSet("ORVIKA_BENCH_DETAIL"))
             std::printf("# keystroke %s: %.2f ms moving, %.2f ms in all\n", p, typed,
                         double(t.nsecsElapsed()) / 1e6);
-        rawKey += rawScreen(raw, "", prefix.toUtf8(), screenRows, true);
+        rawKey += rawScreen(raw, "", prefix.toUtf8(), screenRows, true, &countKey);
     }
     report("quick_search_keystroke", oursKey / 10, rawKey / 10);
+    std::printf("# a count of the rows before the key would add %.2f ms to the raw keystroke\n",
+                countKey / 10);
 
     auto* box = w.findChild<QComboBox*>(QStringLiteral("SortBox"));
     struct F {
@@ -247,7 +257,7 @@ void benchWindow(int rows) {
     };
     const F filters[] = {
         {1, "WHERE \"Kunde\" = 1"}, {2, "WHERE \"Leverandor\" = 1"}, {6, "WHERE \"Kreditt\" = 1"}};
-    double oursFilter = 0, rawFilter = 0;
+    double oursFilter = 0, rawFilter = 0, countFilter = 0;
     for (const F& f : filters) {
         speed->setText(QString());
         settle();
@@ -255,9 +265,11 @@ void benchWindow(int rows) {
         emit box->activated(f.item);
         settle();
         oursFilter += double(t.nsecsElapsed()) / 1e6;
-        rawFilter += rawScreen(raw, f.where, QByteArray(), screenRows);
+        rawFilter += rawScreen(raw, f.where, QByteArray(), screenRows, false, &countFilter);
     }
     report("filter_first_rows", oursFilter / 3, rawFilter / 3);
+    std::printf("# a count of the filtered rows would add %.2f ms to the raw filter change\n",
+                countFilter / 3);
     std::printf("# %lld rows held by the list at the end\n",
                 static_cast<long long>(grid->dataModel()->cachedRows()));
     w.close();
