@@ -4,6 +4,7 @@
 #include "database.h"
 #include "datasource.h"
 #include "error.h"
+#include "rowwriter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,12 +15,6 @@
 namespace orvika::core::storage {
 
 namespace {
-
-// Rows fetched per query: few after a jump (open, find), more and more while a scan goes on.
-constexpr int kFirstPage = 8;
-constexpr int kMaxPage = 256;
-// Rows held in the cache; the cursor's chunks (at most 1024 rows) arrive with their data.
-constexpr int kCacheRows = 3072;
 
 QString notOpen(const QString& table) {
     return QStringLiteral("Tabellen er ikke åpen: ") + table;
@@ -62,18 +57,24 @@ QVariant keyValue(const QVariant& v, FieldType t) {
     return v;
 }
 
+// Marks that the calculated fields are being filled, however the hook ends.
+class CalcScope {
+public:
+    explicit CalcScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CalcScope() { m_flag = false; }
+    CalcScope(const CalcScope&) = delete;
+    CalcScope& operator=(const CalcScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
 Table::Table(Database& db, TableDef def, QObject* parent)
-    : QObject(parent), m_db(db), m_def(std::move(def)) {
-    for (int i = 0; i < int(m_def.fields.size()); ++i) {
-        const FieldDef& f = m_def.fields[size_t(i)];
-        m_byName.insert(f.name.toLower(), i);
-        if (!f.calculated && !f.unused) {
-            m_stored.push_back(i);
-            (isWide(i) ? m_wide : m_short).push_back(i);
-        }
-    }
+    : QObject(parent), m_db(db), m_def(std::move(def)), m_layout(m_def) {
+    for (int i = 0; i < int(m_def.fields.size()); ++i)
+        m_byName.insert(m_def.fields[size_t(i)].name.toLower(), i);
     m_values.resize(m_def.fields.size());
     m_indexField = m_def.activeIndex;
     if (!m_indexField.isEmpty())
@@ -87,15 +88,15 @@ Table::~Table() {
         d->m_master = nullptr;
     if (m_master)
         std::erase(m_master->m_details, this);
-    // Statements go before the lock: both belong to the connection.
-    m_cursor.reset();
-    for (auto& st : m_pageStmt)
-        st.reset();
-    m_rowStmt.reset();
-    m_insertStmt.reset();
-    m_updateStmt.reset();
-    m_deleteStmt.reset();
+    dropStatements();
     m_lock.reset();
+}
+
+void Table::dropStatements() {
+    // Before the lock: both belong to the connection.
+    m_cursor.reset();
+    m_writer.reset();
+    m_rows.reset();
 }
 
 void Table::setDatabaseName(const QString& alias) {
@@ -125,55 +126,10 @@ QString Table::tableRef() const {
     return m_db.backend().tableRef(m_databaseName, m_def.tableName);
 }
 
-QString Table::selectList(bool wide) const {
-    return QStringLiteral("\"_rowid\", ") + dataColumns(wide);
-}
-
-QString Table::dataColumns(bool wide) const {
-    QStringList cols{QStringLiteral("\"_version\"")};
-    for (int i : wide ? m_stored : m_short)
-        cols << quoteIdent(m_def.fields[size_t(i)].name);
-    return cols.join(QStringLiteral(", "));
-}
-
-Table::Row Table::rowFrom(const Statement& st, int firstCol, bool wide) const {
-    Row r;
-    r.version = st.columnInt(firstCol);
-    r.values.resize(m_def.fields.size());
-    int c = firstCol + 1;
-    for (int i : wide ? m_stored : m_short)
-        r.values[size_t(i)] = st.columnValue(c++, m_def.fields[size_t(i)].type);
-    return r;
-}
-
-Table::Row Table::withoutWide(Row r) const {
-    for (int i : m_wide)
-        r.values[size_t(i)] = QVariant();
-    return r;
-}
-
 void Table::loadWide() const {
     // Marked first: a row that has gone meanwhile reads as empty, once.
     m_wideRow = m_rowid;
-    if (m_wide.empty())
-        return;
-    if (!m_wideStmt) {
-        Backend& b = m_db.backend();
-        QStringList cols;
-        for (int i : m_wide)
-            cols << quoteIdent(m_def.fields[size_t(i)].name);
-        m_wideStmt = b.prepare(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM ") + tableRef() +
-                               QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
-    }
-    m_wideStmt->bindInt(1, m_rowid);
-    m_wideStmt->execute();
-    const bool found = m_wideStmt->next();
-    int c = 0;
-    for (int i : m_wide)
-        m_values[size_t(i)] =
-            found ? m_wideStmt->columnValue(c++, m_def.fields[size_t(i)].type) : QVariant();
-    m_wideStmt->reset();
+    m_rows->readWide(m_rowid, m_values);
 }
 
 int Table::fieldIndex(const QString& name) const {
@@ -255,13 +211,12 @@ void Table::open() {
     m_state = State::Browse;
     auto undo = [this] {
         m_state = State::Inactive;
-        m_cursor.reset();
-        for (auto& st : m_pageStmt)
-            st.reset();
-        m_rowStmt.reset();
+        dropStatements();
         m_lock.reset();
     };
     try {
+        m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
+        m_writer = std::make_unique<RowWriter>(m_db, b, *m_rows, m_layout, tableRef());
         if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes() &&
             !b.indexExists(m_databaseName, m_def.tableName,
                            Database::indexName(m_def.tableName, m_indexField)))
@@ -304,14 +259,7 @@ void Table::close() {
     if (beforeClose)
         beforeClose(*this);
     m_state = State::Inactive; // pending changes are dropped, never written by a close
-    m_cursor.reset();
-    for (auto& st : m_pageStmt)
-        st.reset();
-    m_rowStmt.reset();
-    m_insertStmt.reset();
-    m_updateStmt.reset();
-    m_deleteStmt.reset();
-    m_cache.clear();
+    dropStatements();
     m_lock.reset();
     clearBuffer();
     m_rowid = 0;
@@ -366,76 +314,15 @@ void Table::rebuildCursor() {
         q.keyExpr = quoteIdent(m_indexField);
         q.keyType = m_def.field(m_indexField)->type;
     }
-    q.rowColumns = dataColumns(false);
-    q.onChunk = [this] {
-        if (m_cache.size() > kCacheRows - 1024)
-            m_cache.clear();
+    q.rowColumns = m_layout.dataColumns(false);
+    q.onChunk = [this] { m_rows->makeRoomForChunk(); };
+    q.onRow = [this](qint64 id, const Statement& st) {
+        m_rows->put(id, m_rows->rowFrom(st, 2, false));
     };
-    q.onRow = [this](qint64 id, const Statement& st) { m_cache.insert(id, rowFrom(st, 2, false)); };
     m_cursor = std::make_unique<Cursor>(b, std::move(q));
 }
 
 // ---- reading rows ----
-
-std::optional<Table::Row> Table::readRow(qint64 id) {
-    if (!m_rowStmt) {
-        Backend& b = m_db.backend();
-        m_rowStmt =
-            b.prepare(QStringLiteral("SELECT ") + selectList(true) + QStringLiteral(" FROM ") +
-                      tableRef() + QStringLiteral(" WHERE \"_rowid\" = ") + b.placeholder(1));
-    }
-    m_rowStmt->bindInt(1, id);
-    m_rowStmt->execute();
-    std::optional<Row> row;
-    if (m_rowStmt->next())
-        row = rowFrom(*m_rowStmt, 1, true);
-    m_rowStmt->reset();
-    return row;
-}
-
-void Table::fetchPage(bool forward) {
-    const qsizetype pos = m_cursor->position();
-    const int n = m_pageSize;
-    m_pageSize = std::min(kMaxPage, m_pageSize * 2);
-    std::vector<qint64> ids =
-        forward ? m_cursor->idsFrom(pos, n) : m_cursor->idsFrom(pos - n + 1, n);
-    std::erase_if(ids, [this](qint64 id) { return m_cache.contains(id); });
-    if (ids.empty())
-        return;
-    if (m_cache.size() > kCacheRows - kMaxPage)
-        m_cache.clear();
-    int size = int(ids.size());
-    Statement& st = pageStatement(size);
-    m_db.backend().bindRowidList(st, 1, size, ids.data(), int(ids.size()));
-    st.execute();
-    while (st.next())
-        m_cache.insert(st.columnInt(0), rowFrom(st, 1, false));
-    st.reset();
-}
-
-Statement& Table::pageStatement(int& size) {
-    static constexpr int sizes[3] = {kFirstPage, 64, kMaxPage};
-    int k = 0;
-    while (k < 2 && sizes[k] < size)
-        ++k;
-    size = sizes[k];
-    if (!m_pageStmt[k]) {
-        Backend& b = m_db.backend();
-        m_pageStmt[k] =
-            b.prepare(QStringLiteral("SELECT ") + selectList(false) + QStringLiteral(" FROM ") +
-                      tableRef() + QStringLiteral(" WHERE ") + b.rowidInList(1, size));
-    }
-    return *m_pageStmt[k];
-}
-
-const Table::Row* Table::fetch(qint64 id) {
-    auto it = m_cache.constFind(id);
-    if (it == m_cache.constEnd()) {
-        fetchPage(m_lastMoveForward);
-        it = m_cache.constFind(id);
-    }
-    return it == m_cache.constEnd() ? nullptr : &*it;
-}
 
 void Table::clearBuffer() {
     for (auto& v : m_values)
@@ -445,7 +332,7 @@ void Table::clearBuffer() {
 void Table::readCurrent() {
     for (int guard = 0; guard < 1000 && m_cursor && m_cursor->hasCurrent(); ++guard) {
         const qint64 id = m_cursor->currentId();
-        if (const Row* r = fetch(id)) {
+        if (const StoredRow* r = m_rows->fetch(id, *m_cursor)) {
             m_values = r->values;
             m_wideRow = 0; // memos and pictures come when asked
             m_rowid = id;
@@ -461,14 +348,8 @@ void Table::readCurrent() {
     }
     m_modified = false;
     if (onCalcFields && m_rowid != 0) {
-        m_inCalc = true;
-        try {
-            onCalcFields(*this);
-        } catch (...) {
-            m_inCalc = false;
-            throw;
-        }
-        m_inCalc = false;
+        CalcScope calc(m_inCalc);
+        onCalcFields(*this);
     }
 }
 
@@ -479,7 +360,7 @@ std::vector<RowValues> Table::readRows(int firstRow, int count) {
         return rows;
     rows.reserve(size_t(count));
     const bool backward = m_cursor->readRange(firstRow, count, [&](qint64 id, const Statement& st) {
-        rows.push_back({id, rowFrom(st, 2, false).values});
+        rows.push_back({id, m_rows->rowFrom(st, 2, false).values});
     });
     if (backward)
         std::reverse(rows.begin(), rows.end());
@@ -495,17 +376,16 @@ void Table::calcRow(RowValues& row) {
     std::swap(m_values, row.values);
     std::swap(m_rowid, row.rowid);
     const qint64 wideRow = std::exchange(m_wideRow, 0);
-    m_inCalc = true;
     auto restore = [&] {
-        m_inCalc = false;
         std::swap(m_values, row.values);
         std::swap(m_rowid, row.rowid);
         m_wideRow = wideRow;
         // What the hook read of memos and pictures is not kept with the row.
-        for (int i : m_wide)
+        for (int i : m_layout.wide)
             row.values[size_t(i)] = QVariant();
     };
     try {
+        CalcScope calc(m_inCalc);
         onCalcFields(*this);
     } catch (...) {
         restore();
@@ -527,24 +407,32 @@ void Table::followMaster() {
         return;
     checkBrowseMode();
     m_cursor->setParams(whereParams());
-    m_cursor->first();
-    m_bof = true;
-    m_eof = !m_cursor->hasCurrent();
+    reposition();
+}
+
+void Table::reposition(qint64 stayOn) {
+    // The rows shown changed: the first of them becomes current, or `stayOn` while it is
+    // still among them.
+    if (stayOn != 0) {
+        if (!m_cursor->seekRowid(stayOn))
+            m_cursor->first();
+        m_eof = m_bof = !m_cursor->hasCurrent();
+    } else {
+        m_cursor->first();
+        m_bof = true;
+        m_eof = !m_cursor->hasCurrent();
+    }
     readCurrent();
     emit dataChanged();
     scrolledTo();
-}
-
-void Table::followMasterNow() {
-    followMaster();
 }
 
 // ---- navigation ----
 
 void Table::first() {
     requireBrowse();
-    m_pageSize = kFirstPage;
-    m_lastMoveForward = true;
+    m_rows->restartPaging();
+    m_rows->moving(true);
     m_cursor->first();
     m_bof = true;
     m_eof = !m_cursor->hasCurrent();
@@ -554,8 +442,8 @@ void Table::first() {
 
 void Table::last() {
     requireBrowse();
-    m_pageSize = kFirstPage;
-    m_lastMoveForward = false;
+    m_rows->restartPaging();
+    m_rows->moving(false);
     m_cursor->last();
     m_eof = true;
     m_bof = !m_cursor->hasCurrent();
@@ -574,16 +462,14 @@ void Table::prior() {
 int Table::moveBy(int distance) {
     requireBrowse();
     int moved = 0;
-    if ((distance > 0) != m_lastMoveForward)
-        m_pageSize = kFirstPage;
+    if (distance != 0)
+        m_rows->moving(distance > 0);
     if (distance > 0) {
-        m_lastMoveForward = true;
         m_bof = false;
         while (moved < distance && m_cursor->next())
             ++moved;
         m_eof = moved < distance;
     } else if (distance < 0) {
-        m_lastMoveForward = false;
         m_eof = false;
         while (moved > distance && m_cursor->prior())
             --moved;
@@ -617,15 +503,9 @@ int Table::recNo() {
 
 void Table::refresh() {
     requireBrowse();
-    const qint64 id = m_rowid;
-    m_cache.clear();
+    m_rows->clear();
     m_cursor->setParams(whereParams());
-    if (id == 0 || !m_cursor->seekRowid(id))
-        m_cursor->first();
-    m_eof = m_bof = !m_cursor->hasCurrent();
-    readCurrent();
-    emit dataChanged();
-    scrolledTo();
+    reposition(m_rowid);
 }
 
 Bookmark Table::bookmark() const {
@@ -730,10 +610,10 @@ void Table::edit() {
         beforeEdit(*this);
     // Edit the row as it is now, so the version check on post only trips on changes made
     // after the user started.
-    auto row = readRow(m_rowid);
+    auto row = m_rows->readWhole(m_rowid);
     if (!row) {
         m_cursor->rowRemoved(m_rowid);
-        m_cache.remove(m_rowid);
+        m_rows->remove(m_rowid);
         readCurrent();
         scrolledTo();
         throw Error(code::RecordChanged, QStringLiteral("Posten er slettet av en annen bruker"),
@@ -742,13 +622,12 @@ void Table::edit() {
     m_values = row->values;
     m_wideRow = m_rowid;
     m_version = row->version;
-    m_cache.insert(m_rowid, withoutWide(std::move(*row)));
+    m_rows->put(m_rowid, std::move(*row));
     m_modified = false;
     setState(State::Edit);
     if (onCalcFields) {
-        m_inCalc = true;
+        CalcScope calc(m_inCalc);
         onCalcFields(*this);
-        m_inCalc = false;
     }
     if (afterEdit)
         afterEdit(*this);
@@ -756,7 +635,7 @@ void Table::edit() {
 }
 
 void Table::checkRequired() const {
-    for (int i : m_stored) {
+    for (int i : m_layout.stored) {
         const FieldDef& f = m_def.fields[size_t(i)];
         if (!f.required)
             continue;
@@ -771,84 +650,22 @@ void Table::checkRequired() const {
 }
 
 void Table::writeRow() {
-    Backend& b = m_db.backend();
-    const bool inserting = m_state == State::Insert;
     // What a String field holds when never written: empty text.
-    for (int i : m_stored)
+    for (int i : m_layout.stored)
         if (m_def.fields[size_t(i)].type == FieldType::String && !m_values[size_t(i)].isValid())
             m_values[size_t(i)] = QString();
-
-    if (inserting && !m_insertStmt) {
-        QStringList cols, ps;
-        int n = 1;
-        for (int i : m_stored) {
-            cols << quoteIdent(m_def.fields[size_t(i)].name);
-            ps << b.placeholder(n++);
-        }
-        m_insertStmt = b.prepare(
-            cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING \"_rowid\"")
-                                 .arg(tableRef())
-                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"_rowid\"")
-                                 .arg(tableRef(), cols.join(QStringLiteral(", ")),
-                                      ps.join(QStringLiteral(", "))));
+    StoredRow r;
+    if (m_state == State::Insert) {
+        m_rowid = m_writer->insert(m_values);
+        r.version = 1;
+    } else {
+        m_writer->update(m_rowid, m_version, m_values);
+        r.version = m_version + 1;
     }
-    if (!inserting && !m_updateStmt) {
-        QStringList sets;
-        int n = 1;
-        for (int i : m_stored)
-            sets << quoteIdent(m_def.fields[size_t(i)].name) + QStringLiteral(" = ") +
-                        b.placeholder(n++);
-        sets << QStringLiteral("\"_version\" = \"_version\" + 1");
-        m_updateStmt =
-            b.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = %3 AND \"_version\" = %4")
-                          .arg(tableRef(), sets.join(QStringLiteral(", ")), b.placeholder(n),
-                               b.placeholder(n + 1)));
-    }
-    Statement& st = inserting ? *m_insertStmt : *m_updateStmt;
-    int n = 1;
-    for (int i : m_stored)
-        st.bindValue(n++, m_values[size_t(i)], m_def.fields[size_t(i)].type);
-    qint64 id = m_rowid;
-    if (!inserting) {
-        st.bindInt(n++, m_rowid);
-        st.bindInt(n, m_version);
-    }
-
-    m_db.beginWork();
-    try {
-        st.execute();
-        if (inserting) {
-            if (!st.next())
-                throw Error(code::General, QStringLiteral("Kan ikke lagre posten"),
-                            m_def.tableName);
-            id = st.columnInt(0);
-            st.reset();
-        } else if (st.affectedRows() == 0) {
-            st.reset();
-            const bool exists = readRow(m_rowid).has_value();
-            throw Error(
-                code::RecordChanged,
-                exists ? QStringLiteral("Posten er endret av en annen bruker siden den ble lest. "
-                                        "Endringen er ikke lagret.")
-                       : QStringLiteral(
-                             "Posten er slettet av en annen bruker. Endringen er ikke lagret."),
-                m_def.tableName);
-        }
-        m_db.commitWork();
-    } catch (...) {
-        st.reset();
-        m_db.rollbackWork();
-        throw;
-    }
-    m_db.batchWrite();
-
-    Row r;
-    r.version = inserting ? 1 : m_version + 1;
     r.values.resize(m_def.fields.size());
-    for (int i : m_short)
+    for (int i : m_layout.narrow)
         r.values[size_t(i)] = m_values[size_t(i)];
-    m_cache.insert(id, std::move(r));
-    m_rowid = id;
+    m_rows->put(m_rowid, std::move(r));
 }
 
 void Table::post() {
@@ -894,33 +711,10 @@ void Table::remove() {
         throw Error(code::General, QStringLiteral("Tabellen er tom"), m_def.tableName);
     if (beforeDelete)
         beforeDelete(*this);
-    Backend& b = m_db.backend();
-    if (!m_deleteStmt)
-        m_deleteStmt =
-            b.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = %2 AND \"_version\" = %3")
-                          .arg(tableRef(), b.placeholder(1), b.placeholder(2)));
     const qint64 id = m_rowid;
-    m_deleteStmt->bindInt(1, id);
-    m_deleteStmt->bindInt(2, m_version);
-    m_db.beginWork();
-    try {
-        m_deleteStmt->execute();
-        if (m_deleteStmt->affectedRows() == 0 && readRow(id).has_value())
-            throw Error(
-                code::RecordChanged,
-                QStringLiteral(
-                    "Posten er endret av en annen bruker siden den ble lest. Den er ikke slettet."),
-                m_def.tableName);
-        m_db.commitWork();
-    } catch (...) {
-        m_deleteStmt->reset();
-        m_db.rollbackWork();
-        throw;
-    }
-    m_deleteStmt->reset();
-    m_db.batchWrite();
+    m_writer->remove(id, m_version);
     setState(State::Browse);
-    m_cache.remove(id);
+    m_rows->remove(id);
     m_cursor->rowRemoved(id);
     m_eof = !m_cursor->hasCurrent();
     m_bof = m_eof;
@@ -936,22 +730,11 @@ void Table::emptyTable() {
         throw Error(code::General, QStringLiteral("Tabellen er skrivebeskyttet"), m_def.tableName);
     if (active())
         checkBrowseMode();
-    m_db.beginWork();
-    try {
-        m_db.backend().exec(QStringLiteral("DELETE FROM ") + tableRef());
-        m_db.commitWork();
-    } catch (...) {
-        m_db.rollbackWork();
-        throw;
-    }
+    RowWriter::removeAll(m_db, m_db.backend(), tableRef());
     if (active()) {
-        m_cache.clear();
+        m_rows->clear();
         m_cursor->setParams(whereParams());
-        m_cursor->first();
-        m_eof = m_bof = true;
-        readCurrent();
-        emit dataChanged();
-        scrolledTo();
+        reposition();
     }
 }
 
@@ -977,15 +760,9 @@ void Table::setIndex(const QString& fieldName) {
         !m_db.backend().indexExists(m_databaseName, m_def.tableName,
                                     Database::indexName(m_def.tableName, name)))
         m_db.createIndex(m_databaseName, m_def, name);
-    const qint64 id = m_rowid;
     m_indexField = name;
     rebuildCursor();
-    if (id == 0 || !m_cursor->seekRowid(id))
-        m_cursor->first();
-    m_eof = m_bof = !m_cursor->hasCurrent();
-    readCurrent();
-    emit dataChanged();
-    scrolledTo();
+    reposition(m_rowid);
 }
 
 void Table::createIndex(const QString& fieldName) {
@@ -1000,7 +777,7 @@ bool Table::findKey(const QVariant& key) {
         throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"),
                     m_def.tableName);
     const FieldType t = m_def.field(m_indexField)->type;
-    m_pageSize = kFirstPage;
+    m_rows->restartPaging();
     if (!m_cursor->seekKey(keyValue(key, t)))
         return false;
     m_eof = m_bof = false;
@@ -1015,7 +792,7 @@ void Table::findNearest(const QVariant& key) {
         throw Error(code::General, QStringLiteral("Tabellen har ingen aktiv indeks"),
                     m_def.tableName);
     const FieldType t = m_def.field(m_indexField)->type;
-    m_pageSize = kFirstPage;
+    m_rows->restartPaging();
     const bool found = m_cursor->seekNearest(keyValue(key, t));
     m_bof = false;
     m_eof = !found;
@@ -1034,12 +811,7 @@ void Table::setFilterText(const QString& text) {
     m_filterText = text;
     if (active() && m_filtered) {
         rebuildCursor();
-        m_cursor->first();
-        m_bof = true;
-        m_eof = !m_cursor->hasCurrent();
-        readCurrent();
-        emit dataChanged();
-        scrolledTo();
+        reposition();
     }
 }
 
@@ -1051,12 +823,7 @@ void Table::setFiltered(bool on) {
     m_filtered = on;
     if (active()) {
         rebuildCursor();
-        m_cursor->first();
-        m_bof = true;
-        m_eof = !m_cursor->hasCurrent();
-        readCurrent();
-        emit dataChanged();
-        scrolledTo();
+        reposition();
     }
 }
 
@@ -1080,12 +847,7 @@ void Table::setMaster(Table* master, const QString& masterField, const QString& 
     if (active()) {
         checkBrowseMode();
         rebuildCursor();
-        m_cursor->first();
-        m_bof = true;
-        m_eof = !m_cursor->hasCurrent();
-        readCurrent();
-        emit dataChanged();
-        scrolledTo();
+        reposition();
     }
 }
 

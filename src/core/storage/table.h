@@ -6,6 +6,7 @@
 #include "field.h"
 #include "filter.h"
 #include "hooks.h"
+#include "rowcache.h"
 #include "schema.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@ namespace orvika::core::storage {
 
 class Cursor;
 class DataSource;
+class RowWriter;
 class Database;
 class Statement;
 class TableLock;
@@ -166,7 +168,7 @@ public:
     // Field access for Field. A memo or picture of the current record is read from the
     // database the first time it is asked for.
     const QVariant& rawValue(int index) const {
-        if (m_wideRow != m_rowid && m_rowid != 0 && isWide(index))
+        if (m_wideRow != m_rowid && m_rowid != 0 && RowLayout::isWide(m_def.fields[size_t(index)]))
             loadWide();
         return m_values[size_t(index)];
     }
@@ -181,26 +183,18 @@ signals:
     void dataChanged(); // the rows shown changed (filter, index, writes)
 
 private:
-    struct Row {
-        qint64 version = 0;
-        std::vector<QVariant> values; // memos and pictures left out (invalid)
-    };
-
     void requireActive() const;
     void requireBrowse();
     void requireWritable() const;
     void rebuildCursor();
+    void dropStatements();
     std::vector<SqlParam> whereParams() const;
     void checkBrowseMode();
-    void followMasterNow();
+    void reposition(qint64 stayOn = 0);
     void readCurrent();
     void calcRow(RowValues& row);
     void clearBuffer();
     void scrolledTo();
-    const Row* fetch(qint64 id);
-    void fetchPage(bool forward);
-    Statement& pageStatement(int& size);
-    std::optional<Row> readRow(qint64 id);
     void beginWrite(State s);
     void writeRow();
     void checkRequired() const;
@@ -208,21 +202,13 @@ private:
     int fieldIndex(const QString& name) const;
     void setState(State s);
     QString tableRef() const;
-    QString selectList(bool wide) const;
-    QString dataColumns(bool wide) const;
-    Row rowFrom(const Statement& st, int firstCol, bool wide) const;
-    bool isWide(int index) const {
-        return m_def.fields[size_t(index)].type == FieldType::Memo ||
-               m_def.fields[size_t(index)].type == FieldType::Graphic ||
-               m_def.fields[size_t(index)].type == FieldType::Blob;
-    }
     void loadWide() const;
-    Row withoutWide(Row r) const;
     CompiledFilter condition(Rows rows, const std::vector<FilterComparison>& extra) const;
     const FieldDef& storedField(const QString& name) const;
 
     Database& m_db;
     TableDef m_def;
+    RowLayout m_layout;
     QString m_databaseName;
     bool m_readOnly = false;
     bool m_exclusive = false;
@@ -239,19 +225,9 @@ private:
 
     std::unique_ptr<TableLock> m_lock;
     std::unique_ptr<Cursor> m_cursor;
-    std::unique_ptr<Statement> m_pageStmt[3]; // 8, 64 and 256 rowids
-    std::unique_ptr<Statement> m_rowStmt;
-    std::unique_ptr<Statement> m_insertStmt;
-    std::unique_ptr<Statement> m_updateStmt;
-    std::unique_ptr<Statement> m_deleteStmt;
-    std::vector<int> m_stored; // indexes of fields read and written
-    std::vector<int> m_short;  // those of them a page of rows carries
-    std::vector<int> m_wide;   // memos and pictures: read for one record when asked
-    mutable std::unique_ptr<Statement> m_wideStmt;
-    QHash<QString, int> m_byName; // lower-case name -> index
-    QHash<qint64, Row> m_cache;
-    bool m_lastMoveForward = true;
-    int m_pageSize = 8; // grows while a scan goes on in one direction
+    std::unique_ptr<RowCache> m_rows;    // while open
+    std::unique_ptr<RowWriter> m_writer; // while open
+    QHash<QString, int> m_byName;        // lower-case name -> index
 
     mutable std::vector<QVariant> m_values; // the current record
     mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds

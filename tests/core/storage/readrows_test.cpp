@@ -5,6 +5,7 @@
 #include "storagefixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace orvika::core::storage;
@@ -167,6 +168,37 @@ TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord) {
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Endret"));
     EXPECT_TRUE(t->modified());
     t->cancel();
+}
+
+// A calculated-fields hook that throws, wherever the table runs it, leaves the calculated
+// fields of the rows read afterwards filled as before.
+TEST_P(ReadRowsTest, CalculatedFieldsAreFilledAgainAfterTheHookThrew) {
+    fill();
+    const struct Case {
+        const char* where;
+        std::function<void(Table&)> act;
+    } cases[] = {
+        {"edit", [](Table& t) { t.edit(); }},
+        {"move", [](Table& t) { t.next(); }},
+        {"rows by position", [](Table& t) { t.readRows(0, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto t = makeTable(leverDef());
+        bool fail = false;
+        t->onCalcFields = [&fail](Table& tt) {
+            if (fail)
+                throw Error(code::General, QStringLiteral("regnefeil"));
+            calcKode(tt);
+        };
+        t->open();
+        fail = true;
+        EXPECT_THROW(c.act(*t), Error);
+        fail = false;
+        for (const RowValues& r : t->readRows(0, 4))
+            EXPECT_EQ(seen(*t, r).kode,
+                      seen(*t, r).navn.left(2) + QString::number(r.values[2].toLongLong()));
+    }
 }
 
 TEST_P(ReadRowsTest, FollowTheMasterTheTableWasGiven) {

@@ -24,14 +24,12 @@ protected:
 
     // A further connection to the same databases (another user).
     std::unique_ptr<core::storage::Database> connect() const;
-    // The connection string or config folder a child process uses to connect on its own.
-    std::unique_ptr<core::storage::Database> connectInChild() const { return connect(); }
 
     core::storage::TableDef leverDef() const;
     core::storage::TableDef kontaktDef() const;
     std::unique_ptr<core::storage::Table> makeTable(const core::storage::TableDef& def,
                                                     core::storage::Database* db = nullptr);
-    // Inserts rows through a table of `def` (names only, or name and Nr).
+    // Inserts companies through a table, named in this order and numbered 1, 2, ...
     void addCompanies(const QStringList& names);
     QStringList namesInOrder(core::storage::Table& t);
 
