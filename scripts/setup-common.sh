@@ -30,5 +30,6 @@ orvika_build() { # PRESET [TARGET...]: all targets when none is named
   local preset="$1"
   shift
   cmake --preset "$preset" -S "$ORVIKA_ROOT" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"}
+  # CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the jobs on a machine shared with other builds.
+  cmake --build --preset "$preset" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${1:+--target "$@"}
 }
