@@ -10,6 +10,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "support/casename.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -272,6 +273,169 @@ TEST_F(DataFilerTest, PositionsOfGroupsThatStayClosed) {
     create();
     const QList<int> opening = m_ui.positions.mid(m_ui.positions.indexOf(4));
     EXPECT_EQ(opening, (QList<int>{4, 8, 24, 48, 52, 60, 72, 80, 100, 0}));
+}
+
+// Each group opened on its own, with both of its flags on: the tables it opens and in which
+// order, the progress positions, which tables take the flags, and which keep them when the
+// settings switch them off again and everything is opened anew.
+struct GroupCase {
+    const char* group;
+    QStringList opened;
+    QList<int> positions;
+    QStringList flagged;
+    QStringList keepReadOnly;
+    QStringList keepExclusive;
+};
+class GroupOpenedAlone : public DataFilerTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(GroupOpenedAlone, OpensItsTablesWithItsPositionsAndFlags) {
+    const GroupCase& c = GetParam();
+    const QString g = QString::fromLatin1(c.group);
+    const QString readOnlyKey = QStringLiteral("Database_%1_Skrivebeskyttet").arg(g);
+    const QString exclusiveKey = QStringLiteral("Database_%1_Eksklusiv").arg(g);
+    start({QStringLiteral("Database_%1_Åpnes=1").arg(g), readOnlyKey + QStringLiteral("=1"),
+           exclusiveKey + QStringLiteral("=1")},
+          {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+
+    QStringList opened;
+    for (const QString& l : logWith(QStringLiteral("DB: Vindral:")))
+        opened << l.section(QLatin1Char(':'), 2).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(opened, tableNames(c.opened));
+    QStringList texts = progressLines();
+    texts = texts.mid(texts.indexOf(QStringLiteral("Åpner datafiler.....")) + 1);
+    QStringList named = c.opened;
+    named.removeAll(QStringLiteral("BildeTable")); // follows the documents without a text
+    EXPECT_EQ(texts, tableNames(named) << QStringLiteral("Ferdig."));
+    EXPECT_EQ(m_ui.positions.mid(m_ui.positions.indexOf(4)), c.positions);
+
+    auto withFlag = [&df](bool (s::Table::*flag)() const) {
+        QStringList out;
+        for (const auto& t : df.tables())
+            if (((*t).*flag)())
+                out << t->componentName();
+        out.sort();
+        return out;
+    };
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    // The employee register is read-only whatever its group says.
+    auto readOnly = [&sorted](QStringList l) {
+        l << QStringLiteral("PersonTable");
+        l.removeDuplicates();
+        return sorted(l);
+    };
+    for (const QString& comp : c.opened)
+        EXPECT_TRUE(df.table(comp)->active()) << comp.toStdString();
+    EXPECT_EQ(withFlag(&s::Table::readOnly), readOnly(c.flagged));
+    EXPECT_EQ(withFlag(&s::Table::exclusive), sorted(c.flagged));
+
+    orvika::core::settings::WriteString(readOnlyKey, QStringLiteral("0"));
+    orvika::core::settings::WriteString(exclusiveKey, QStringLiteral("0"));
+    df.OpenAllFiles();
+    EXPECT_EQ(withFlag(&s::Table::readOnly), readOnly(c.keepReadOnly));
+    EXPECT_EQ(withFlag(&s::Table::exclusive), sorted(c.keepExclusive));
+    for (const QString& comp : c.opened)
+        EXPECT_TRUE(df.table(comp)->active()) << comp.toStdString();
+}
+
+const QList<int> kClosed{4, 8, 24, 48, 52, 60, 72, 80, 100, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupOpenedAlone,
+    ::testing::Values(GroupCase{"Personal", {"PersonTable"}, kClosed, {"PersonTable"}, {}, {}},
+                      GroupCase{"Utstyr",
+                                {"JobbTable", "Utstyrtable", "KabelTable"},
+                                {4, 8, 12, 16, 24, 48, 52, 60, 72, 80, 100, 0},
+                                {"JobbTable", "Utstyrtable"},
+                                {},
+                                {}},
+                      GroupCase{"Timer",
+                                {"TidTable"},
+                                {4, 8, 20, 24, 48, 52, 60, 72, 80, 100, 0},
+                                {"TidTable"},
+                                {},
+                                {}},
+                      GroupCase{"Dokument",
+                                {"DokumentTable", "BildeTable"},
+                                kClosed,
+                                {"DokumentTable"},
+                                {"DokumentTable"},
+                                {"DokumentTable"}},
+                      GroupCase{"Varer",
+                                {"VareTable", "VareRegister", "VareTable2", "ButikkTable",
+                                 "InnkjopTable", "InnkjopVareTable", "KalkulerTable",
+                                 "KalkulerVaretable"},
+                                {4, 8, 24, 28, 32, 36, 48, 52, 60, 72, 80, 100, 0},
+                                {},
+                                {},
+                                {}},
+                      GroupCase{"Firma",
+                                {"FirmaTable", "KontaktTable"},
+                                {4, 8, 24, 40, 48, 52, 60, 72, 80, 100, 0},
+                                {"FirmaTable", "KontaktTable"},
+                                {"FirmaTable", "KontaktTable"},
+                                {"FirmaTable", "KontaktTable"}},
+                      GroupCase{"Regnskap",
+                                {"KontoTable", "PosteringTable"},
+                                {4, 8, 24, 48, 52, 56, 60, 72, 80, 100, 0},
+                                {"KontoTable", "PosteringTable"},
+                                {},
+                                {}},
+                      GroupCase{"Reise",
+                                {"KmTable", "ReiseTable", "UtleggTable"},
+                                {4, 8, 24, 48, 52, 60, 64, 68, 72, 80, 100, 0},
+                                {},
+                                {},
+                                {}},
+                      GroupCase{"Prosjekt",
+                                {"ProsjektTable", "SystemTable"},
+                                {4, 8, 24, 48, 52, 60, 72, 76, 80, 100, 0},
+                                {"ProsjektTable", "SystemTable"},
+                                {"ProsjektTable", "SystemTable"},
+                                {"ProsjektTable", "SystemTable"}},
+                      GroupCase{"Salg",
+                                {"OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                                 "FakturaVareTable", "TilbudTable", "TilbudVareTable"},
+                                {4, 8, 24, 48, 52, 60, 72, 80, 84, 86, 88, 90, 92, 96, 98, 100, 0},
+                                {"OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                                 "FakturaVareTable", "TilbudTable", "TilbudVareTable"},
+                                {"OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                                 "FakturaVareTable", "TilbudTable", "TilbudVareTable"},
+                                {"OrdreTable", "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
+                                 "FakturaVareTable", "TilbudTable", "TilbudVareTable"}}),
+    orvika::test::CaseName([](const GroupCase& c) { return QString::fromLatin1(c.group); }));
+
+// Every table is pointed at its group's database whether the group opens or not, except the
+// travels and their expenses, which move only when their group opens; the shop table stays
+// on the database it was made with.
+TEST_F(DataFilerTest, EachTableGetsItsGroupsDatabase) {
+    QStringList lines;
+    for (const SettingsGroup& g : SettingsGroups())
+        lines << QStringLiteral("Database_%1_Mappe=D%1").arg(g.name);
+    lines << QStringLiteral("Database_Vareregister_Mappe=DVareregister");
+    start(lines, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+
+    const QStringList movedOnOpen{"ReiseTable", "UtleggTable"};
+    auto expectDatabases = [&](bool travelsMoved) {
+        for (const auto& t : df.tables()) {
+            const QString comp = t->componentName();
+            const TableOpening o = CatalogueOpening(comp);
+            QString expected =
+                o.fixedDatabase.isEmpty() ? QStringLiteral("D") + o.folderGroup : o.fixedDatabase;
+            if (movedOnOpen.contains(comp) && !travelsMoved)
+                expected.clear();
+            EXPECT_EQ(t->databaseName(), expected) << comp.toStdString();
+        }
+    };
+    expectDatabases(false);
+    orvika::core::settings::WriteString(QStringLiteral("Database_Reise_Åpnes"),
+                                        QStringLiteral("1"));
+    df.OpenAllFiles();
+    expectDatabases(true);
 }
 
 TEST_F(DataFilerTest, EmployeeTableIsAlwaysReadOnly) {
