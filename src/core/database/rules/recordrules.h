@@ -3,18 +3,22 @@
 // delete guards of the register, sales, ledger and hours tables, run by the tables
 // themselves whichever window or import inserts, saves or deletes. TDataFiler creates its
 // tables and then calls InstallRecordRules.
+//
+// RecordRules is the one face of three rule sets sharing one RuleContext: CompanyRules
+// (companyrules.h), SalesRules (salesrules.h) and HoursRules (hoursrules.h).
 
+#include "companyrules.h"
 #include "database/datamodule/datamodule.h"
 #include "hoursplit.h"
+#include "hoursrules.h"
 #include "lastvalues.h"
+#include "rulecontext.h"
+#include "salesrules.h"
 #include "storage/numberreservation.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <vector>
 
 namespace orvika::core::database {
 
@@ -31,108 +35,58 @@ public:
     // on a table run first.
     void install();
 
-    LastValues& lastValues() { return m_last; }
-    const LastValues& lastValues() const { return m_last; }
+    CompanyRules& companies() { return m_company; }
+    SalesRules& sales() { return m_sales; }
+    HoursRules& hours() { return m_hours; }
 
-    // Company numbering. The imports switch the kind question off before each record; the
-    // record then gets the kind chosen last in this run (supplier when none was).
-    bool askCompanyKind() const { return m_askKind; }
-    void setAskCompanyKind(bool on) { m_askKind = on; }
-    bool companyIsCustomer() const { return m_customer; }
-    bool insertCancelled() const { return m_insertCancelled; }
-    qint64 nextCompanyNumber() const { return m_nextCompany; }
-    qint64 nextComplaintNumber() const { return m_nextComplaint; }
-    qint64 nextPostingNumber() const { return m_nextPosting; }
-    qint64 nextSalesNumber() const { return m_nextSales; }
-    qint64 nextTravelNumber() const { return m_nextTravel; }
-    int shopTransaction() const { return m_shopTransaction; }
+    LastValues& lastValues() { return m_ctx.last(); }
+    const LastValues& lastValues() const { return m_ctx.last(); }
 
-    // The number the company scan gives: the first free number after the highest one among
-    // the companies the list shows (customers only, for a customer), from 12001 for
-    // customers and 20001 for suppliers. Answered by one indexed query.
-    static qint64 CompanyNumber(Table& companies, bool customer);
+    // Company numbering (see CompanyRules).
+    bool askCompanyKind() const { return m_company.askCompanyKind(); }
+    void setAskCompanyKind(bool on) { m_company.setAskCompanyKind(on); }
+    bool companyIsCustomer() const { return m_company.companyIsCustomer(); }
+    bool insertCancelled() const { return m_company.insertCancelled(); }
+    qint64 nextCompanyNumber() const { return m_company.nextCompanyNumber(); }
+    qint64 nextComplaintNumber() const { return m_company.nextComplaintNumber(); }
+    qint64 nextPostingNumber() const { return m_sales.nextPostingNumber(); }
+    qint64 nextSalesNumber() const { return m_sales.nextSalesNumber(); }
+    qint64 nextTravelNumber() const { return m_sales.nextTravelNumber(); }
+    int shopTransaction() const { return m_sales.shopTransaction(); }
 
-    // Opening the documents of a company: new documents carry it.
-    void SetDocumentCompany(double number, const QString& name);
+    static qint64 CompanyNumber(Table& companies, bool customer) {
+        return CompanyRules::CompanyNumber(companies, customer);
+    }
+    void SetDocumentCompany(double number, const QString& name) {
+        m_company.SetDocumentCompany(number, name);
+    }
 
-    // Hours operations.
-    bool SetTidUtfort();
-    void SetNesteJObb();
-    void SetTimeListeProsjekt();
-    double TotalTimeSum();
-    bool hoursProjectView() const { return m_hoursProjectView; }
-    // The hours grid's columns hidden and shown by the project view.
-    static const QStringList& ProjectViewHiddenFields();
-    static const QStringList& ProjectViewShownFields();
+    // Hours operations (see HoursRules).
+    bool SetTidUtfort() { return m_hours.SetTidUtfort(); }
+    void SetNesteJObb() { m_hours.SetNesteJObb(); }
+    void SetTimeListeProsjekt() { m_hours.SetTimeListeProsjekt(); }
+    double TotalTimeSum() { return m_hours.TotalTimeSum(); }
+    bool hoursProjectView() const { return m_hours.hoursProjectView(); }
+    static const QStringList& ProjectViewHiddenFields() {
+        return HoursRules::ProjectViewHiddenFields();
+    }
+    static const QStringList& ProjectViewShownFields() {
+        return HoursRules::ProjectViewShownFields();
+    }
 
-    // Due date of payment terms on day `today`; empty terms mean the setting FakturaDager,
-    // unknown terms give `now` itself.
     static QDateTime DueDate(const QString& terms,
-                             const QDateTime& now = QDateTime::currentDateTime());
+                             const QDateTime& now = QDateTime::currentDateTime()) {
+        return SalesRules::DueDate(terms, now);
+    }
+    static void CableSortKey(Table& cable) { SalesRules::CableSortKey(cable); }
 
-    // The sort key of a cable row, as it is stored before a save.
-    static void CableSortKey(Table& cable);
-
-    storage::NumberReservation& reservations() { return m_holds; }
+    storage::NumberReservation& reservations() { return m_ctx.reservations(); }
 
 private:
-    Table* table(const char* component) const;
-    Table* company() const;
-    // Adds `rule` after whatever the event already runs, until these rules go.
-    void on(Table::Hooks& event, Table::Hook rule);
-
-    // Holds on numbers of records being inserted, per table.
-    struct Hold {
-        QString series;
-        qint64 number = 0;
-    };
-    qint64 reserveFor(Table& t, const QString& series, const std::function<qint64()>& candidate);
-    void releaseHold(Table& t);
-    void attachHolds(Table& t);
-    void saveAtOnceIfAsked(Table& t, bool always = false);
-
-    void installRegister();
-    void installSales();
-    void installHours();
-
-    void companyBeforeInsert(Table& t);
-    void companyNewRecord(Table& t);
-    void companyBeforeDelete(Table& t);
-    void complaintBeforeInsert(Table& t);
-    void pictureNewRecord(Table& t);
-
-    void postingAfterOpen(Table& t);
-    void postingNewRecord(Table& t);
-    void postingBeforePost(Table& t);
-    void postingAfterPost(Table& t);
-    void filterParts(Table& project);
-    void filterJobs(Table& equipment);
-    void salesBeforeInsert(Table& t);
-    void salesNewRecord(Table& t);
-    void calculationNewRecord(Table& t);
-    void travelBeforeInsert(Table& t);
-    void travelBeforePost(Table& t);
-
-    void hoursBeforePost(Table& t);
-    void hoursNewRecord(Table& t);
-
-    DataModule& m_dm;
-    std::vector<storage::HookToken> m_hooks; // dropped first: no hook runs into a half-gone object
-    LastValues m_last;
-    storage::NumberReservation m_holds;
-    QHash<Table*, Hold> m_pending;
-
-    bool m_askKind = true;
-    bool m_customer = false;
-    bool m_insertCancelled = false;
-    qint64 m_nextCompany = 0;
-    qint64 m_nextComplaint = 0;
-    qint64 m_nextPosting = 1;
-    qint64 m_nextSales = 0;
-    qint64 m_nextTravel = 0;
-    int m_shopTransaction = 0;
-    bool m_cancellingInsert = false;
-    bool m_hoursProjectView = false;
+    RuleContext m_ctx; // first made, last gone: the rule sets below refer to it
+    CompanyRules m_company{m_ctx};
+    SalesRules m_sales{m_ctx};
+    HoursRules m_hours{m_ctx};
 };
 
 // The data module's one set of rules: created and attached here, dropped by RemoveRecordRules

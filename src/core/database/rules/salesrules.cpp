@@ -1,6 +1,6 @@
 // The rules of the sales, ledger, project, equipment, goods and travel tables.
 
-#include "recordrules.h"
+#include "salesrules.h"
 
 #include "database/tableops/tableops.h"
 #include "environment/dialogs.h"
@@ -71,7 +71,7 @@ int termDays(const QString& terms) {
 
 } // namespace
 
-QDateTime RecordRules::DueDate(const QString& terms, const QDateTime& now) {
+QDateTime SalesRules::DueDate(const QString& terms, const QDateTime& now) {
     const QString t = terms.isEmpty() ? s::ReadString(QStringLiteral("FakturaDager")) : terms;
     const int days = termDays(t);
     if (days < 0)
@@ -79,7 +79,7 @@ QDateTime RecordRules::DueDate(const QString& terms, const QDateTime& now) {
     return QDateTime(now.date().addDays(days), QTime(0, 0));
 }
 
-void RecordRules::CableSortKey(Table& cable) {
+void SalesRules::CableSortKey(Table& cable) {
     auto field = [&cable](const char* n) { return cable.field(QString::fromLatin1(n)); };
     if (field("KOMPNR").asString() == QLatin1String("#")) {
         field("SORTERING").setAsString(field("SKAPNR").asString() + QStringLiteral("   "));
@@ -114,26 +114,26 @@ double FilteredCompanyNumber(const Table& t) {
 
 } // namespace
 
-void RecordRules::postingAfterOpen(Table& t) {
+void SalesRules::postingAfterOpen(Table& t) {
     SetIndex(t, QStringLiteral("REGNR"));
     t.last();
     m_nextPosting = t.isEmpty() ? 1 : qint64(t.field(QStringLiteral("REGNR")).asFloat()) + 1;
 }
 
-void RecordRules::postingNewRecord(Table& t) {
+void SalesRules::postingNewRecord(Table& t) {
     t.field(QStringLiteral("DATO")).setAsDateTime(today());
     t.field(QStringLiteral("MVAPROSENT")).setAsFloat(s::ReadFloat(QStringLiteral("Satser_MVA")));
     // The number counted since the table opened, unless another program has saved or is
     // saving postings beyond it meanwhile.
     const qint64 counted = m_nextPosting;
-    const qint64 n = reserveFor(t, QStringLiteral("POSTER.REGNR"), [&t, counted] {
+    const qint64 n = m_ctx.reserveFor(t, QStringLiteral("POSTER.REGNR"), [&t, counted] {
         const auto top = highest(t, QStringLiteral("REGNR"), false);
         return std::max(counted, top ? qint64(*top) + 1 : 1);
     });
     t.field(QStringLiteral("REGNR")).setAsFloat(double(n));
     t.field(QStringLiteral("KONTOINN")).setAsFloat(s::LastAccountIn());
-    t.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
-    t.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
+    t.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_ctx.last().project);
+    t.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_ctx.last().equipment);
     // Entered in a company's ledger (the table filtered on its number), the posting is that
     // company's: with 0 it would leave the list it was typed into as soon as it is saved.
     t.field(QStringLiteral("NR")).setAsFloat(FilteredCompanyNumber(t));
@@ -141,8 +141,8 @@ void RecordRules::postingNewRecord(Table& t) {
     m_nextPosting = n + 1;
 }
 
-void RecordRules::postingBeforePost(Table& t) {
-    Table* c = company();
+void SalesRules::postingBeforePost(Table& t) {
+    Table* c = m_ctx.company();
     if (!c || !c->active() || c->isEmpty())
         return;
     c->edit();
@@ -155,18 +155,19 @@ void RecordRules::postingBeforePost(Table& t) {
     c->post();
 }
 
-void RecordRules::postingAfterPost(Table& t) {
+void SalesRules::postingAfterPost(Table& t) {
+    LastValues& last = m_ctx.last();
     s::SetLastAccountOut(int(t.field(QStringLiteral("KONTOUT")).asFloat()));
     s::SetLastAccountIn(int(t.field(QStringLiteral("KONTOINN")).asFloat()));
-    m_last.project = t.field(QStringLiteral("PROSJEKTNR")).asFloat();
-    m_last.equipment = t.field(QStringLiteral("UTSTYRNR")).asFloat();
-    m_last.type = int(t.field(QStringLiteral("POSTTYPE")).asFloat());
+    last.project = t.field(QStringLiteral("PROSJEKTNR")).asFloat();
+    last.equipment = t.field(QStringLiteral("UTSTYRNR")).asFloat();
+    last.type = int(t.field(QStringLiteral("POSTTYPE")).asFloat());
 }
 
 // ---- Projects and equipment ----
 
-void RecordRules::filterParts(Table& project) {
-    Table* parts = table("SystemTable");
+void SalesRules::filterParts(Table& project) {
+    Table* parts = m_ctx.table("SystemTable");
     if (!parts || (project.state() == Table::State::Browse && project.isEmpty()))
         return;
     try {
@@ -180,16 +181,16 @@ void RecordRules::filterParts(Table& project) {
     }
 }
 
-void RecordRules::filterJobs(Table& equipment) {
+void SalesRules::filterJobs(Table& equipment) {
     if (equipment.state() == Table::State::Browse && equipment.isEmpty())
         return;
-    if (Table* jobs = table("JobbTable"))
+    if (Table* jobs = m_ctx.table("JobbTable"))
         SetFilter(*jobs, equipment.field(QStringLiteral("UTSTYRNR")).filterTerm());
 }
 
 // ---- Sales documents ----
 
-void RecordRules::salesBeforeInsert(Table& t) {
+void SalesRules::salesBeforeInsert(Table& t) {
     const SalesKind kind = salesKind(t);
     auto step = [&] {
         if (kind != SalesKind::Calculation) {
@@ -213,8 +214,8 @@ void RecordRules::salesBeforeInsert(Table& t) {
             errorMessage(QStringLiteral("Feil ved oppretting av nytt nummer!"));
             start = 1;
         }
-        m_nextSales =
-            reserveFor(t, t.tableName().toLower() + QStringLiteral(".Nummer"), [&t, shown, start] {
+        m_nextSales = m_ctx.reserveFor(
+            t, t.tableName().toLower() + QStringLiteral(".Nummer"), [&t, shown, start] {
                 const auto top = highest(t, QStringLiteral("Nummer"), shown);
                 return top ? qint64(*top) + 1 : start;
             });
@@ -230,7 +231,7 @@ void RecordRules::salesBeforeInsert(Table& t) {
     }
 }
 
-void RecordRules::salesNewRecord(Table& t) {
+void SalesRules::salesNewRecord(Table& t) {
     const SalesKind kind = salesKind(t);
     auto fill = [&] {
         auto field = [&t](const char* n) { return t.field(QString::fromLatin1(n)); };
@@ -278,7 +279,7 @@ void RecordRules::salesNewRecord(Table& t) {
     }
 }
 
-void RecordRules::calculationNewRecord(Table& t) {
+void SalesRules::calculationNewRecord(Table& t) {
     t.field(QStringLiteral("Nummer")).setAsInteger(m_nextSales);
     t.field(QStringLiteral("Metode")).setAsInteger(1);
     t.field(QStringLiteral("Antall")).setAsFloat(1);
@@ -288,15 +289,15 @@ void RecordRules::calculationNewRecord(Table& t) {
 
 // ---- Travels ----
 
-void RecordRules::travelBeforeInsert(Table& t) {
-    m_nextTravel = reserveFor(t, QStringLiteral("REISER.REGNR"), [&t] {
+void SalesRules::travelBeforeInsert(Table& t) {
+    m_nextTravel = m_ctx.reserveFor(t, QStringLiteral("REISER.REGNR"), [&t] {
         const auto last = lastStored(t, QStringLiteral("REGNR"));
         return qint64(last.value_or(0)) + 1;
     });
 }
 
-void RecordRules::travelBeforePost(Table& t) {
-    Table* expenses = table("UtleggTable");
+void SalesRules::travelBeforePost(Table& t) {
+    Table* expenses = m_ctx.table("UtleggTable");
     if (!expenses)
         return;
     storage::FilterComparison mine;
@@ -315,7 +316,7 @@ void RecordRules::travelBeforePost(Table& t) {
                     t.field(QStringLiteral("FORSKUDD")).asFloat());
 }
 
-void RecordRules::installSales() {
+void SalesRules::install() {
     for (const char* name :
          {"PosteringTable", "KontoTable",       "ProsjektTable",    "SystemTable",
           "Utstyrtable",    "JobbTable",        "KabelTable",       "VareTable",
@@ -323,48 +324,48 @@ void RecordRules::installSales() {
           "OrdreTable",     "InnkjopTable",     "KalkulerTable",    "TilbudVareTable",
           "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable", "KalkulerVaretable",
           "ReiseTable",     "UtleggTable"})
-        if (Table* t = table(name))
-            on(t->beforeDelete, confirmDeleteOrAbort);
+        if (Table* t = m_ctx.table(name))
+            m_ctx.on(t->beforeDelete, confirmDeleteOrAbort);
 
-    if (Table* t = table("PosteringTable")) {
-        on(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
-        on(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
-        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-        on(t->beforeCancel,
-           [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
-        on(t->afterCancel, [this](Table&) {
+    if (Table* t = m_ctx.table("PosteringTable")) {
+        m_ctx.on(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
+        m_ctx.on(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
+        m_ctx.on(t->afterInsert, [this](Table& tt) { m_ctx.saveAtOnceIfAsked(tt); });
+        m_ctx.on(t->beforeCancel,
+                 [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
+        m_ctx.on(t->afterCancel, [this](Table&) {
             // The number of an abandoned new posting goes back.
             if (m_cancellingInsert)
                 --m_nextPosting;
             m_cancellingInsert = false;
         });
-        on(t->beforePost, [this](Table& tt) { postingBeforePost(tt); });
-        on(t->afterPost, [this](Table& tt) { postingAfterPost(tt); });
-        attachHolds(*t);
+        m_ctx.on(t->beforePost, [this](Table& tt) { postingBeforePost(tt); });
+        m_ctx.on(t->afterPost, [this](Table& tt) { postingAfterPost(tt); });
+        m_ctx.attachHolds(*t);
     }
-    if (Table* t = table("KontoTable"))
-        on(t->onNewRecord,
-           [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
-    if (Table* t = table("ProsjektTable")) {
-        on(t->afterOpen, [](Table& tt) { tt.last(); });
-        on(t->afterInsert, [this](Table&) {
-            if (Table* parts = table("SystemTable"))
+    if (Table* t = m_ctx.table("KontoTable"))
+        m_ctx.on(t->onNewRecord,
+                 [](Table& tt) { tt.field(QStringLiteral("KONTOLIKVI")).setAsBoolean(false); });
+    if (Table* t = m_ctx.table("ProsjektTable")) {
+        m_ctx.on(t->afterOpen, [](Table& tt) { tt.last(); });
+        m_ctx.on(t->afterInsert, [this](Table&) {
+            if (Table* parts = m_ctx.table("SystemTable"))
                 SetFilter(*parts, QStringLiteral("PROSJEKTNR=0"));
         });
-        on(t->afterScroll, [this](Table& tt) { filterParts(tt); });
-        on(t->afterPost, [this](Table& tt) { filterParts(tt); });
+        m_ctx.on(t->afterScroll, [this](Table& tt) { filterParts(tt); });
+        m_ctx.on(t->afterPost, [this](Table& tt) { filterParts(tt); });
     }
-    if (Table* t = table("SystemTable")) {
-        on(t->onNewRecord, [this](Table& tt) {
-            if (Table* p = table("ProsjektTable"); p && p->active())
+    if (Table* t = m_ctx.table("SystemTable")) {
+        m_ctx.on(t->onNewRecord, [this](Table& tt) {
+            if (Table* p = m_ctx.table("ProsjektTable"); p && p->active())
                 tt.field(QStringLiteral("PROSJEKTNR"))
                     .setAsFloat(p->field(QStringLiteral("PROSJEKTNR")).asFloat());
         });
     }
-    if (Table* t = table("Utstyrtable")) {
-        on(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
-        on(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
-        on(t->afterInsert, [](Table& tt) {
+    if (Table* t = m_ctx.table("Utstyrtable")) {
+        m_ctx.on(t->afterScroll, [this](Table& tt) { filterJobs(tt); });
+        m_ctx.on(t->afterDelete, [this](Table& tt) { filterJobs(tt); });
+        m_ctx.on(t->afterInsert, [](Table& tt) {
             for (const char* n : {"ARB_ELTROC", "ARB_AUTOM", "ARB_HYDRAU", "ARB_MEK", "ARB_ROR",
                                   "ARB_ELEK", "UTENDORS", "SERVICEAVT"})
                 tt.field(QString::fromLatin1(n)).setAsBoolean(false);
@@ -373,38 +374,38 @@ void RecordRules::installSales() {
             tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(0);
         });
     }
-    if (Table* t = table("JobbTable")) {
-        on(t->onNewRecord, [this](Table& tt) {
-            if (Table* e = table("Utstyrtable"); e && e->active())
+    if (Table* t = m_ctx.table("JobbTable")) {
+        m_ctx.on(t->onNewRecord, [this](Table& tt) {
+            if (Table* e = m_ctx.table("Utstyrtable"); e && e->active())
                 tt.field(QStringLiteral("UTSTYRNR"))
                     .setAsFloat(e->field(QStringLiteral("UTSTYRNR")).asFloat());
         });
     }
-    if (Table* t = table("KabelTable"))
-        on(t->beforePost, CableSortKey);
-    if (Table* t = table("VareTable")) {
-        on(t->onNewRecord, [this](Table& tt) {
+    if (Table* t = m_ctx.table("KabelTable"))
+        m_ctx.on(t->beforePost, CableSortKey);
+    if (Table* t = m_ctx.table("VareTable")) {
+        m_ctx.on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("DATO")).setAsDateTime(today());
-            tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_last.project);
-            tt.field(QStringLiteral("SYSTEMNR")).setAsFloat(m_last.system);
-            tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_last.equipment);
-            tt.field(QStringLiteral("UTSTYRDEL")).setAsFloat(m_last.equipmentPart);
+            tt.field(QStringLiteral("PROSJEKTNR")).setAsFloat(m_ctx.last().project);
+            tt.field(QStringLiteral("SYSTEMNR")).setAsFloat(m_ctx.last().system);
+            tt.field(QStringLiteral("UTSTYRNR")).setAsFloat(m_ctx.last().equipment);
+            tt.field(QStringLiteral("UTSTYRDEL")).setAsFloat(m_ctx.last().equipmentPart);
             tt.field(QStringLiteral("AVLEST")).setAsBoolean(false);
             tt.field(QStringLiteral("TILLEGG")).setAsBoolean(false);
-            tt.field(QStringLiteral("TIMETYPE2")).setAsInteger(m_last.department);
+            tt.field(QStringLiteral("TIMETYPE2")).setAsInteger(m_ctx.last().department);
         });
-        on(t->beforePost, [this](Table& tt) {
+        m_ctx.on(t->beforePost, [this](Table& tt) {
             tt.field(QStringLiteral("TOTAL"))
                 .setAsFloat(tt.field(QStringLiteral("ANTALL")).asFloat() *
                             tt.field(QStringLiteral("SUM")).asFloat());
-            m_last.project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
-            m_last.system = std::trunc(tt.field(QStringLiteral("SYSTEMNR")).asFloat());
-            m_last.equipment = tt.field(QStringLiteral("UTSTYRNR")).asFloat();
-            m_last.department = int(tt.field(QStringLiteral("TIMETYPE2")).asInteger());
+            m_ctx.last().project = std::trunc(tt.field(QStringLiteral("PROSJEKTNR")).asFloat());
+            m_ctx.last().system = std::trunc(tt.field(QStringLiteral("SYSTEMNR")).asFloat());
+            m_ctx.last().equipment = tt.field(QStringLiteral("UTSTYRNR")).asFloat();
+            m_ctx.last().department = int(tt.field(QStringLiteral("TIMETYPE2")).asInteger());
         });
     }
-    if (Table* t = table("VareRegister")) {
-        on(t->onNewRecord, [](Table& tt) {
+    if (Table* t = m_ctx.table("VareRegister")) {
+        m_ctx.on(t->onNewRecord, [](Table& tt) {
             for (const char* n : {"Arbeid", "IBestilling", "ToEnheter", "Egenproduksjon"})
                 tt.field(QString::fromLatin1(n)).setAsBoolean(false);
             tt.field(QStringLiteral("Variabel")).setAsFloat(0);
@@ -412,15 +413,15 @@ void RecordRules::installSales() {
             tt.field(QStringLiteral("PaaslagProsent")).setAsBoolean(true);
         });
     }
-    if (Table* t = table("ButikkTable")) {
-        on(t->onNewRecord, [this](Table& tt) {
+    if (Table* t = m_ctx.table("ButikkTable")) {
+        m_ctx.on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("Transnr")).setAsInteger(m_shopTransaction);
             tt.field(QStringLiteral("Dato")).setAsDateTime(QDateTime::currentDateTime());
             tt.field(QStringLiteral("Antall")).setAsFloat(1);
             tt.field(QStringLiteral("INITIALER")).setAsString(ce::CurrentUserName());
             tt.field(QStringLiteral("Avdeling")).setAsInteger(0);
         });
-        on(t->beforePost, [](Table& tt) {
+        m_ctx.on(t->beforePost, [](Table& tt) {
             tt.field(QStringLiteral("Sum"))
                 .setAsFloat(tt.field(QStringLiteral("Antall")).asFloat() *
                             tt.field(QStringLiteral("Pris")).asFloat());
@@ -428,16 +429,16 @@ void RecordRules::installSales() {
     }
 
     for (const char* name : {"TilbudTable", "OrdreTable", "Fakturatable", "InnkjopTable"}) {
-        if (Table* t = table(name)) {
-            on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
-            on(t->onNewRecord, [this](Table& tt) { salesNewRecord(tt); });
-            on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt); });
-            on(t->afterOpen, [](Table& tt) { tt.last(); });
-            attachHolds(*t);
+        if (Table* t = m_ctx.table(name)) {
+            m_ctx.on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+            m_ctx.on(t->onNewRecord, [this](Table& tt) { salesNewRecord(tt); });
+            m_ctx.on(t->afterInsert, [this](Table& tt) { m_ctx.saveAtOnceIfAsked(tt); });
+            m_ctx.on(t->afterOpen, [](Table& tt) { tt.last(); });
+            m_ctx.attachHolds(*t);
         }
     }
-    if (Table* t = table("Fakturatable")) {
-        on(t->beforeDelete, [](Table&) {
+    if (Table* t = m_ctx.table("Fakturatable")) {
+        m_ctx.on(t->beforeDelete, [](Table&) {
             ce::ShowMessageDialog(
                 QStringLiteral("Kan ikke slette faktura"),
                 QStringLiteral("Du kan sette faktura som feil-faktura ved å velge "
@@ -446,17 +447,17 @@ void RecordRules::installSales() {
             throw storage::Abort();
         });
     }
-    if (Table* t = table("KalkulerTable")) {
-        on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
-        on(t->onNewRecord, [this](Table& tt) { calculationNewRecord(tt); });
-        on(t->afterInsert, [this](Table& tt) { saveAtOnceIfAsked(tt, true); });
-        attachHolds(*t);
+    if (Table* t = m_ctx.table("KalkulerTable")) {
+        m_ctx.on(t->beforeInsert, [this](Table& tt) { salesBeforeInsert(tt); });
+        m_ctx.on(t->onNewRecord, [this](Table& tt) { calculationNewRecord(tt); });
+        m_ctx.on(t->afterInsert, [this](Table& tt) { m_ctx.saveAtOnceIfAsked(tt, true); });
+        m_ctx.attachHolds(*t);
     }
     for (const char* name :
          {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable", "InnkjopVareTable"}) {
-        if (Table* t = table(name)) {
+        if (Table* t = m_ctx.table(name)) {
             const bool order = QLatin1String(name) == QLatin1String("OrdreVareTable");
-            on(t->onNewRecord, [order](Table& tt) {
+            m_ctx.on(t->onNewRecord, [order](Table& tt) {
                 try {
                     tt.field(QStringLiteral("Dato")).setAsDateTime(today());
                 } catch (const storage::Error&) {
@@ -467,36 +468,36 @@ void RecordRules::installSales() {
             });
         }
     }
-    if (Table* t = table("KalkulerVaretable"))
-        on(t->onNewRecord,
-           [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
+    if (Table* t = m_ctx.table("KalkulerVaretable"))
+        m_ctx.on(t->onNewRecord,
+                 [](Table& tt) { tt.field(QStringLiteral("Levert")).setAsBoolean(false); });
     for (const char* name : {"TilbudVareTable", "OrdreVareTable", "FakturaVareTable",
                              "InnkjopVareTable", "KalkulerVaretable"}) {
-        if (Table* t = table(name)) {
+        if (Table* t = m_ctx.table(name)) {
             const QString n = QString::fromLatin1(name);
             const bool onCost =
                 n == QLatin1String("InnkjopVareTable") || n == QLatin1String("KalkulerVaretable");
             for (const char* changed : {"Pris", "Antall", "Rabatt", "Kostpris"}) {
                 Table* line = t;
-                m_hooks.push_back(t->addOnFieldChange(QString::fromLatin1(changed),
-                                                      [line, onCost](storage::Field) {
-                                                          try {
-                                                              recomputeLine(*line, onCost);
-                                                          } catch (const storage::Error&) {
-                                                          }
-                                                      }));
+                m_ctx.keep(t->addOnFieldChange(QString::fromLatin1(changed),
+                                               [line, onCost](storage::Field) {
+                                                   try {
+                                                       recomputeLine(*line, onCost);
+                                                   } catch (const storage::Error&) {
+                                                   }
+                                               }));
             }
         }
     }
 
-    if (Table* t = table("ReiseTable")) {
-        on(t->beforeInsert, [this](Table& tt) { travelBeforeInsert(tt); });
-        on(t->onNewRecord, [this](Table& tt) {
+    if (Table* t = m_ctx.table("ReiseTable")) {
+        m_ctx.on(t->beforeInsert, [this](Table& tt) { travelBeforeInsert(tt); });
+        m_ctx.on(t->onNewRecord, [this](Table& tt) {
             tt.field(QStringLiteral("REGNR")).setAsFloat(double(m_nextTravel));
             tt.field(QStringLiteral("UTBETALT")).setAsBoolean(false);
         });
-        on(t->beforePost, [this](Table& tt) { travelBeforePost(tt); });
-        attachHolds(*t);
+        m_ctx.on(t->beforePost, [this](Table& tt) { travelBeforePost(tt); });
+        m_ctx.attachHolds(*t);
     }
 }
 

@@ -78,6 +78,45 @@ protected:
 
 // ---- Installing ----
 
+// The three rule sets are separate: each one, installed on its own context, sets up the
+// new records of its own tables and leaves the others' alone.
+TEST_F(RulesTest, EachRuleSetWorksOnItsOwnTablesAlone) {
+    m_rules.reset();
+    enum class Set { Company, Sales, Hours };
+    auto numbered = [this](const char* component, const char* field) {
+        cs::Table& table = t(component);
+        table.insert();
+        const bool set = !table.field(QString::fromLatin1(field)).isNull();
+        table.cancel();
+        return set;
+    };
+    for (const Set which : {Set::Company, Set::Sales, Set::Hours}) {
+        RuleContext ctx(*m_dm);
+        CompanyRules company(ctx);
+        SalesRules sales(ctx);
+        HoursRules hours(ctx);
+        switch (which) {
+        case Set::Company:
+            company.install();
+            break;
+        case Set::Sales:
+            sales.install();
+            break;
+        case Set::Hours:
+            hours.install();
+            break;
+        }
+        const int n = int(which);
+        if (which == Set::Company)
+            m_ui.answerCompanyKind(true);
+        EXPECT_EQ(numbered("FirmaTable", "Nr"), which == Set::Company) << n;
+        EXPECT_EQ(numbered("PosteringTable", "REGNR"), which == Set::Sales) << n;
+        EXPECT_EQ(numbered("TidTable", "FRA"), which == Set::Hours) << n;
+        EXPECT_TRUE(m_ui.unanswered.isEmpty()) << n;
+        ctx.dropHooks();
+    }
+}
+
 TEST_F(RulesTest, RulesInstalledAgainReplaceTheOldOnesAndLeaveNothingBehind) {
     m_rules.reset(); // the fixture's own set goes, and its hooks with it
     for (int round = 0; round < 2; ++round)
