@@ -51,10 +51,24 @@ TableOpening CatalogueOpening(const QString& componentOrTableName);
 
 // One step of opening all tables: the tables of one group, opened in this order when the
 // group's "_Åpnes" is 1. The cable table has a step of its own after the company tables,
-// so Utstyr occurs twice.
+// so Utstyr occurs twice. A group's first step gives the databases of all its tables.
 struct OpenStep {
-    QString group;
-    QStringList components;
+    // How the group's "_Skrivebeskyttet" and "_Eksklusiv" reach its tables when it opens:
+    // not at all, set as the settings say, or only switched on (once on, a flag stays on
+    // for as long as the program runs).
+    enum class Flags { None, Follow, Raise };
+
+    QString group{};
+    QStringList components{};
+    Flags flags = Flags::None;
+    QStringList withoutFlags{};   // tables of the step that take no flags
+    QStringList databaseOnOpen{}; // given the group's database only when the group opens
+    QStringList withoutText{};    // opened without their name in the progress window
+    // Progress positions (none when negative): before the first table and after each one
+    // when the group opens; at the end of the step whether it opens or not.
+    int before = -1;
+    std::vector<int> after{};
+    int end = -1;
 };
 const std::vector<OpenStep>& OpenAllFilesOrder();
 QStringList OpenAllFilesComponents(); // the steps above, flattened

@@ -145,8 +145,8 @@ QStringList TDataFiler::aliasNames() {
     }
 }
 
-storage::Table& TDataFiler::t(const char* component) {
-    storage::Table* found = table(QString::fromLatin1(component));
+storage::Table& TDataFiler::t(const QString& component) {
+    storage::Table* found = table(component);
     Q_ASSERT(found);
     return *found;
 }
@@ -351,11 +351,49 @@ void TDataFiler::readWorkTime() {
     m_workTime.endOfDay = ReadString(QStringLiteral("Arbeid_ArbeidsTidSlutt")).left(5);
 }
 
-void TDataFiler::openOne(const char* component, bool withText) {
-    storage::Table& table = t(component);
-    if (withText)
-        ProgressText(table.tableName());
-    OpenTable(table);
+// A group's first step gives every table of the group its database (the cable table
+// included, which opens later); then its tables open when the group does.
+void TDataFiler::openStep(const OpenStep& step, QStringList& groupsGiven) {
+    const QString& g = step.group;
+    const bool open = opens(g);
+    if (!groupsGiven.contains(g)) {
+        groupsGiven << g;
+        for (const OpenStep& s : OpenAllFilesOrder()) {
+            if (s.group != g)
+                continue;
+            for (const QString& c : s.components) {
+                const TableOpening o = CatalogueOpening(c);
+                if (!o.fixedDatabase.isEmpty() || (!open && s.databaseOnOpen.contains(c)))
+                    continue;
+                setDatabase(t(c), ReadString(groupKey(o.folderGroup, "_Mappe")));
+            }
+        }
+    }
+    if (open) {
+        const bool readOnly = readOnlyOn(g);
+        const bool exclusive = exclusiveOn(g);
+        for (const QString& c : step.components) {
+            if (step.withoutFlags.contains(c))
+                continue;
+            storage::Table& tb = t(c);
+            if (step.flags == OpenStep::Flags::Follow)
+                setFlags(tb, readOnly || CatalogueOpening(c).alwaysReadOnly, exclusive);
+            else if (step.flags == OpenStep::Flags::Raise)
+                raiseFlags(tb, readOnly, exclusive);
+        }
+        if (step.before >= 0)
+            ProgressPosition(step.before);
+        for (qsizetype i = 0; i < step.components.size(); ++i) {
+            const QString& c = step.components[i];
+            if (!step.withoutText.contains(c))
+                ProgressText(t(c).tableName());
+            OpenTable(t(c));
+            if (size_t(i) < step.after.size() && step.after[size_t(i)] >= 0)
+                ProgressPosition(step.after[size_t(i)]);
+        }
+    }
+    if (step.end >= 0)
+        ProgressPosition(step.end);
 }
 
 void TDataFiler::OpenAllFiles() {
@@ -369,155 +407,10 @@ void TDataFiler::OpenAllFiles() {
     ProgressText(QStringLiteral("Åpner datafiler....."));
     ProgressPosition(4);
 
-    auto folder = [](const char* group) {
-        return ReadString(groupKey(QString::fromLatin1(group), "_Mappe"));
-    };
     try {
-        // Personal: the employee register belongs to another program and is never written here.
-        {
-            const QString g = QStringLiteral("Personal");
-            setDatabase(t("PersonTable"), folder("Personal"));
-            if (opens(g)) {
-                setFlags(t("PersonTable"), true, exclusiveOn(g));
-                openOne("PersonTable");
-            }
-            ProgressPosition(8);
-        }
-        // Utstyr (the cable table comes after the company tables).
-        const QString utstyr = QStringLiteral("Utstyr");
-        const bool utstyrOpens = opens(utstyr);
-        for (const char* c : {"JobbTable", "Utstyrtable", "KabelTable"})
-            setDatabase(t(c), folder("Utstyr"));
-        if (utstyrOpens) {
-            setFlags(t("JobbTable"), readOnlyOn(utstyr), exclusiveOn(utstyr));
-            setFlags(t("Utstyrtable"), readOnlyOn(utstyr), exclusiveOn(utstyr));
-            openOne("JobbTable");
-            ProgressPosition(12);
-            openOne("Utstyrtable");
-            ProgressPosition(16);
-        }
-        // Timer
-        {
-            const QString g = QStringLiteral("Timer");
-            setDatabase(t("TidTable"), folder("Timer"));
-            if (opens(g)) {
-                setFlags(t("TidTable"), readOnlyOn(g), exclusiveOn(g));
-                openOne("TidTable");
-                ProgressPosition(20);
-            }
-        }
-        // Dokument
-        {
-            const QString g = QStringLiteral("Dokument");
-            setDatabase(t("DokumentTable"), folder("Dokument"));
-            setDatabase(t("BildeTable"), folder("Dokument"));
-            if (opens(g)) {
-                raiseFlags(t("DokumentTable"), readOnlyOn(g), exclusiveOn(g));
-                openOne("DokumentTable");
-                openOne("BildeTable", false);
-            }
-            ProgressPosition(24);
-        }
-        // Varer
-        {
-            for (const char* c : {"VareTable", "InnkjopTable", "InnkjopVareTable", "KalkulerTable",
-                                  "KalkulerVaretable"})
-                setDatabase(t(c), folder("Varer"));
-            for (const char* c : {"VareRegister", "VareTable2"})
-                setDatabase(t(c), folder("Vareregister"));
-            if (opens(QStringLiteral("Varer"))) {
-                openOne("VareTable");
-                ProgressPosition(28);
-                openOne("VareRegister");
-                ProgressPosition(32);
-                openOne("VareTable2");
-                ProgressPosition(36);
-                for (const char* c : {"ButikkTable", "InnkjopTable", "InnkjopVareTable",
-                                      "KalkulerTable", "KalkulerVaretable"})
-                    openOne(c);
-            }
-        }
-        // Firma
-        {
-            const QString g = QStringLiteral("Firma");
-            setDatabase(t("FirmaTable"), folder("Firma"));
-            setDatabase(t("KontaktTable"), folder("Firma"));
-            if (opens(g)) {
-                raiseFlags(t("FirmaTable"), readOnlyOn(g), exclusiveOn(g));
-                raiseFlags(t("KontaktTable"), readOnlyOn(g), exclusiveOn(g));
-                openOne("FirmaTable");
-                ProgressPosition(40);
-                openOne("KontaktTable");
-            }
-            ProgressPosition(48);
-        }
-        // The cable table of the Utstyr group, with no flags of its own.
-        if (utstyrOpens)
-            openOne("KabelTable");
-        ProgressPosition(52);
-        // Regnskap
-        {
-            const QString g = QStringLiteral("Regnskap");
-            setDatabase(t("KontoTable"), folder("Regnskap"));
-            setDatabase(t("PosteringTable"), folder("Regnskap"));
-            if (opens(g)) {
-                setFlags(t("KontoTable"), readOnlyOn(g), exclusiveOn(g));
-                setFlags(t("PosteringTable"), readOnlyOn(g), exclusiveOn(g));
-                openOne("KontoTable");
-                ProgressPosition(56);
-                openOne("PosteringTable");
-            }
-            ProgressPosition(60);
-        }
-        // Reise
-        {
-            setDatabase(t("KmTable"), folder("Reise"));
-            if (opens(QStringLiteral("Reise"))) {
-                setDatabase(t("ReiseTable"), folder("Reise"));
-                setDatabase(t("UtleggTable"), folder("Reise"));
-                openOne("KmTable");
-                ProgressPosition(64);
-                openOne("ReiseTable");
-                ProgressPosition(68);
-                openOne("UtleggTable");
-            }
-            ProgressPosition(72);
-        }
-        // Prosjekt
-        {
-            const QString g = QStringLiteral("Prosjekt");
-            setDatabase(t("ProsjektTable"), folder("Prosjekt"));
-            setDatabase(t("SystemTable"), folder("Prosjekt"));
-            if (opens(g)) {
-                raiseFlags(t("ProsjektTable"), readOnlyOn(g), exclusiveOn(g));
-                raiseFlags(t("SystemTable"), readOnlyOn(g), exclusiveOn(g));
-                openOne("ProsjektTable");
-                ProgressPosition(76);
-                openOne("SystemTable");
-            }
-            ProgressPosition(80);
-        }
-        // Salg
-        {
-            const QString g = QStringLiteral("Salg");
-            static const char* const salg[] = {
-                "OrdreTable",       "OrdreVareTable", "ReklamasjonTable", "Fakturatable",
-                "FakturaVareTable", "TilbudTable",    "TilbudVareTable"};
-            static const int after[] = {86, 88, 90, 92, 96, 98, -1};
-            for (const char* c : salg)
-                setDatabase(t(c), folder("Salg"));
-            if (opens(g)) {
-                for (const char* c : salg)
-                    raiseFlags(t(c), readOnlyOn(g), exclusiveOn(g));
-                ProgressPosition(84);
-                for (size_t i = 0; i < std::size(salg); ++i) {
-                    openOne(salg[i]);
-                    if (after[i] > 0)
-                        ProgressPosition(after[i]);
-                }
-            }
-            ProgressPosition(100);
-        }
+        QStringList groupsGiven;
+        for (const OpenStep& step : OpenAllFilesOrder())
+            openStep(step, groupsGiven);
     } catch (const storage::Error& e) {
         // Only a table that could not be closed refuses a new database or flags; it stays as it
         // was.

@@ -4,6 +4,7 @@
 // once at start-up, where it logs in, connects, makes sure the database "Vindral" exists and
 // opens the tables group by group as the settings say; destroyed at exit, closing them.
 
+#include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
@@ -60,8 +61,8 @@ private:
     void makeTables();
     void checkAlias();
     void readWorkTime();
-    storage::Table& t(const char* component);
-    void openOne(const char* component, bool withText = true);
+    storage::Table& t(const QString& component);
+    void openStep(const OpenStep& step, QStringList& groupsGiven);
 
     std::unique_ptr<LysbakkEngine> m_engine;
     std::unique_ptr<storage::Database> m_db;

@@ -379,6 +379,22 @@ TEST(Catalogue, OpenAndCloseOrdersCoverEveryTableOnce) {
     EXPECT_EQ(database::CloseAllFilesOrder().back(), "InnkjopVareTable");
 }
 
+// The exceptions a step names are tables of that step, and no step has more positions
+// than tables.
+TEST(Catalogue, OpeningStepsNameOnlyTheirOwnTables) {
+    for (const auto& step : database::OpenAllFilesOrder()) {
+        const std::string g = step.group.toStdString();
+        EXPECT_LE(step.after.size(), size_t(step.components.size())) << g;
+        for (const QStringList* names :
+             {&step.withoutFlags, &step.databaseOnOpen, &step.withoutText})
+            for (const QString& c : *names)
+                EXPECT_TRUE(step.components.contains(c)) << g << " " << c.toStdString();
+        if (step.flags == database::OpenStep::Flags::None) {
+            EXPECT_TRUE(step.withoutFlags.isEmpty()) << g;
+        }
+    }
+}
+
 TEST(Catalogue, OpeningDetailsBeyondTheGroup) {
     struct Row {
         const char* table;
