@@ -7,10 +7,6 @@ namespace orvika::core::comms {
 namespace s = orvika::core::settings;
 
 namespace {
-struct SectionScope {
-    SectionScope() { s::SetSection(QString::fromLatin1(kFtpSection)); }
-    ~SectionScope() { s::ResetSection(); }
-};
 
 FtpConnection readValues() {
     FtpConnection c;
@@ -29,7 +25,7 @@ FtpConnection readValues() {
 std::optional<FtpConnection> LoadConnectionValues(const ServerOverride* over) {
     FtpConnection c;
     {
-        SectionScope scope;
+        const s::SettingsSection section(QString::fromLatin1(kFtpSection));
         c = readValues();
         if (c.server.isEmpty()) {
             const QString host = s::ReadString(QStringLiteral("defaultserver")).trimmed();

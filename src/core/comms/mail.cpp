@@ -46,12 +46,10 @@ void splitRecipient(const QString& to, QString* name, QString* address) {
 
 MailSettings ReadMailSettings() {
     MailSettings m;
-    ce::OpenUserSettings();
-    s::SetSection(QStringLiteral("Smtp"));
+    const ce::UserSettingsScope user;
+    const s::SettingsSection section(QStringLiteral("Smtp"));
     m.mailProgram = s::ReadString(QStringLiteral("MailProgram")).left(30);
     m.externalProgram = s::ReadBool(QStringLiteral("ExternalProgram"));
-    s::ResetSection();
-    ce::CloseUserSettings();
     return m;
 }
 

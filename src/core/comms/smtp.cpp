@@ -24,15 +24,10 @@ namespace {
 constexpr long kConnectSeconds = 20;
 constexpr long kStallSeconds = 60;
 
+// The mail settings live in the user's own file, section "Smtp".
 struct UserSection {
-    UserSection() {
-        ce::OpenUserSettings();
-        s::SetSection(QStringLiteral("Smtp"));
-    }
-    ~UserSection() {
-        s::ResetSection();
-        ce::CloseUserSettings();
-    }
+    ce::UserSettingsScope user;
+    s::SettingsSection section{QStringLiteral("Smtp")};
 };
 
 bool plainAddress(const QString& a) {

@@ -36,12 +36,6 @@ QString programFolder() {
     return withSlash(QFileInfo(g_env.programPath).absolutePath());
 }
 
-// Remembers the current section and brings it back on leaving the scope.
-struct SectionGuard {
-    QString saved = Store().section();
-    explicit SectionGuard(const QString& s) { SetSection(s); }
-    ~SectionGuard() { SetSection(saved); }
-};
 } // namespace
 
 Environment& env() {
@@ -111,7 +105,7 @@ QString brattolipath(const QString& name) {
     const QString base = MakerFolder();
     if (name.isEmpty())
         return base;
-    SectionGuard guard(QStringLiteral("FOLDERS"));
+    const SettingsSection section(QStringLiteral("FOLDERS"));
     QString path = ReadString(name + QStringLiteral("_folder"));
     if (path.isEmpty())
         path = base + NativeFolderName(name) + QLatin1Char('/');
@@ -363,40 +357,32 @@ QString StandardTextFile() {
 }
 
 void SaveWindowState(const WindowGeometry& g, const QString& name, const QString& extra) {
-    OpenUserSettings();
-    {
-        SectionGuard guard(QStringLiteral("VINDU-") + name);
-        WriteInteger(QStringLiteral("Left"), g.left);
-        WriteInteger(QStringLiteral("Top"), g.top);
-        WriteInteger(QStringLiteral("Height"), g.height);
-        WriteInteger(QStringLiteral("Width"), g.width);
-        WriteString(QStringLiteral("Diverse"), extra);
-    }
-    CloseUserSettings();
+    const UserSettingsScope user;
+    const SettingsSection section(QStringLiteral("VINDU-") + name);
+    WriteInteger(QStringLiteral("Left"), g.left);
+    WriteInteger(QStringLiteral("Top"), g.top);
+    WriteInteger(QStringLiteral("Height"), g.height);
+    WriteInteger(QStringLiteral("Width"), g.width);
+    WriteString(QStringLiteral("Diverse"), extra);
 }
 
 QString RestoreWindowState(WindowGeometry& g, const QString& name, int maxLength, int screenWidth,
                            int screenHeight) {
-    OpenUserSettings();
-    QString extra;
-    {
-        SectionGuard guard(QStringLiteral("VINDU-") + name);
-        g.left = ReadInteger(QStringLiteral("Left"));
-        if (g.left > screenWidth)
-            g.left = screenWidth - g.width;
-        g.top = ReadInteger(QStringLiteral("Top"));
-        if (g.top > screenHeight)
-            g.top = screenHeight - g.height;
-        const int h = ReadInteger(QStringLiteral("Height"));
-        const int w = ReadInteger(QStringLiteral("Width"));
-        if (h > 0)
-            g.height = h;
-        if (w > 0)
-            g.width = w;
-        extra = ReadString(QStringLiteral("Diverse")).left(maxLength);
-    }
-    CloseUserSettings();
-    return extra;
+    const UserSettingsScope user;
+    const SettingsSection section(QStringLiteral("VINDU-") + name);
+    g.left = ReadInteger(QStringLiteral("Left"));
+    if (g.left > screenWidth)
+        g.left = screenWidth - g.width;
+    g.top = ReadInteger(QStringLiteral("Top"));
+    if (g.top > screenHeight)
+        g.top = screenHeight - g.height;
+    const int h = ReadInteger(QStringLiteral("Height"));
+    const int w = ReadInteger(QStringLiteral("Width"));
+    if (h > 0)
+        g.height = h;
+    if (w > 0)
+        g.width = w;
+    return ReadString(QStringLiteral("Diverse")).left(maxLength);
 }
 
 void InitEnvironment(const QStringList& arguments, const QString& programPath) {

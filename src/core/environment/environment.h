@@ -61,6 +61,16 @@ bool PowerOff();
 QString BrowseFolder(const QString& start);
 void OpenUserSettings();
 void CloseUserSettings();
+
+// The current user's settings file while the object lives (OpenUserSettings), the main
+// settings again after (CloseUserSettings), however the scope ends.
+class UserSettingsScope {
+public:
+    UserSettingsScope() { OpenUserSettings(); }
+    ~UserSettingsScope() { CloseUserSettings(); }
+    UserSettingsScope(const UserSettingsScope&) = delete;
+    UserSettingsScope& operator=(const UserSettingsScope&) = delete;
+};
 void CleanTemporaryFiles(bool includeSystem);
 void DeleteFolderContents(const QString& path);
 void StartProgramUpdate();

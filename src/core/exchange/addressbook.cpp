@@ -1,6 +1,6 @@
 #include "addressbook.h"
 
-#include "controlsoff.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/atomicfile.h"
@@ -20,6 +20,8 @@
 #include <QUuid>
 
 namespace orvika::core::exchange {
+
+using database::ControlsOff;
 
 namespace st = orvika::core::storage;
 namespace fnd = orvika::core::foundation;
@@ -1004,16 +1006,13 @@ ExportOutcome StartAddressExport(AddressFormat f, st::Table& companies, st::Tabl
 }
 
 QString FaxWorksFileSetting() {
-    settings::SetSection(QStringLiteral("STANDARD"));
-    const QString v = settings::ReadString(kFaxWorksKey);
-    settings::ResetSection();
-    return v;
+    const settings::SettingsSection section(QStringLiteral("STANDARD"));
+    return settings::ReadString(kFaxWorksKey);
 }
 
 void SetFaxWorksFileSetting(const QString& fileName) {
-    settings::SetSection(QStringLiteral("STANDARD"));
+    const settings::SettingsSection section(QStringLiteral("STANDARD"));
     settings::WriteString(kFaxWorksKey, fileName);
-    settings::ResetSection();
 }
 
 } // namespace orvika::core::exchange

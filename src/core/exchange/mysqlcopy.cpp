@@ -1,5 +1,6 @@
 #include "mysqlcopy.h"
 
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "settings/keyring.h"
 #include "settings/settings.h"
@@ -13,6 +14,8 @@
 #include <cstring>
 
 namespace orvika::core::exchange {
+
+using database::ControlsOff;
 
 namespace st = orvika::core::storage;
 
@@ -136,7 +139,7 @@ struct MysqlConnection::Handle {
 
 MysqlTarget ReadMysqlTarget() {
     MysqlTarget t;
-    settings::SetSection(kSection);
+    const settings::SettingsSection section(kSection);
     auto str = [](const char* key, const QString& fallback) {
         const QString v = settings::ReadString(QString::fromLatin1(key));
         return v.isEmpty() ? fallback : v;
@@ -146,18 +149,16 @@ MysqlTarget ReadMysqlTarget() {
     t.database = str("MySQL_Database", t.database);
     t.user = str("MySQL_Bruker", QString());
     t.socket = str("MySQL_Socket", QString());
-    settings::ResetSection();
     return t;
 }
 
 void WriteMysqlTarget(const MysqlTarget& t) {
-    settings::SetSection(kSection);
+    const settings::SettingsSection section(kSection);
     settings::WriteString(QStringLiteral("MySQL_Server"), t.host);
     settings::WriteString(QStringLiteral("MySQL_Port"), QString::number(t.port));
     settings::WriteString(QStringLiteral("MySQL_Database"), t.database);
     settings::WriteString(QStringLiteral("MySQL_Bruker"), t.user);
     settings::WriteString(QStringLiteral("MySQL_Socket"), t.socket);
-    settings::ResetSection();
 }
 
 QString MysqlPassword() {
@@ -311,7 +312,7 @@ MysqlCopyOutcome CopyToMysql(MysqlConnection& conn, st::Table& lever, st::Table&
                     kStilling = k("Stilling"), kTelefon = k("Telefon");
 
     mysql_autocommit(db, 0);
-    lever.disableControls();
+    const ControlsOff off(lever);
     const bool started = database::FirstRecord(lever);
     bool failed = !started;
     for (; started && !lever.eof() && !failed; lever.next()) {
@@ -385,7 +386,6 @@ MysqlCopyOutcome CopyToMysql(MysqlConnection& conn, st::Table& lever, st::Table&
         ++out.companies;
         out.contacts += made;
     }
-    lever.enableControls();
     mysql_autocommit(db, 1);
     out.ok = started && !failed;
     return out;

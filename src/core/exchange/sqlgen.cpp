@@ -1,6 +1,6 @@
 #include "sqlgen.h"
 
-#include "controlsoff.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
@@ -11,6 +11,8 @@
 #include <QDateTime>
 
 namespace orvika::core::exchange {
+
+using database::ControlsOff;
 
 namespace st = orvika::core::storage;
 using st::FieldType;

@@ -1,6 +1,7 @@
 #include "tableoutput.h"
 
 #include "database/catalogue/displaytext.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/textutil.h"
@@ -24,6 +25,7 @@ namespace orvika::core::exchange {
 namespace cs = orvika::core::storage;
 namespace cp = orvika::core::printing;
 namespace cd = orvika::core::database;
+using cd::ControlsOff;
 using foundation::PadLeft;
 using foundation::PadRight;
 
@@ -41,12 +43,6 @@ std::vector<int> VisibleFields(cs::Table& t) {
 bool IsNumber(const cs::FieldDef& f) {
     return f.type == cs::FieldType::Float || f.type == cs::FieldType::Currency || f.money;
 }
-
-struct ControlsOff {
-    cs::Table& t;
-    explicit ControlsOff(cs::Table& table) : t(table) { t.disableControls(); }
-    ~ControlsOff() { t.enableControls(); }
-};
 
 } // namespace
 

@@ -1,13 +1,15 @@
 #include "tablexml.h"
 
-#include "controlsoff.h"
 #include "database/catalogue/displaytext.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "storage/error.h"
 #include "storage/field.h"
 #include "storage/table.h"
 
 namespace orvika::core::exchange {
+
+using database::ControlsOff;
 
 namespace st = orvika::core::storage;
 

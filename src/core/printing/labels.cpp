@@ -1,5 +1,6 @@
 #include "labels.h"
 
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
@@ -13,6 +14,7 @@
 namespace orvika::core::printing {
 
 namespace st = orvika::core::settings;
+using database::ControlsOff;
 using storage::Table;
 
 namespace {
@@ -29,14 +31,6 @@ int StoredNumber(const char* key, int fallback) {
 QString Str(Table& t, const char* field) {
     return t.field(QString::fromLatin1(field)).asString();
 }
-
-// The data-aware controls of a table stay off while a run walks it, and come back on
-// however the run ends.
-struct ControlsOff {
-    Table& t;
-    explicit ControlsOff(Table& table) : t(table) { t.disableControls(); }
-    ~ControlsOff() { t.enableControls(); }
-};
 
 struct BusyCursor {
     BusyCursor() { foundation::ui().setBusy(true); }

@@ -1,6 +1,7 @@
 #include "companyactions.h"
 
 #include "database/rules/recordrules.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
@@ -277,7 +278,7 @@ bool SelectPostings(Table& postings, Table& companies) {
             nr = QString::number(f.asInteger());
     }
     const QString filter = QStringLiteral("NR=") + nr;
-    postings.disableControls();
+    const cd::ControlsOff off(postings);
     bool ok = false;
     if (postings.active() && !postings.filtered() && postings.isEmpty()) {
         // The table operation leaves an empty table unfiltered; the ledger of a company is
@@ -289,7 +290,6 @@ bool SelectPostings(Table& postings, Table& companies) {
     } else {
         ok = cd::SetFilter(postings, filter);
     }
-    postings.enableControls();
     return ok;
 }
 
@@ -321,9 +321,11 @@ std::optional<Balance> UpdateBalance(Table& companies, Table& postings) {
     if (!postings.active() && !cd::OpenTable(postings))
         return std::nullopt;
     cf::ui().setBusy(true);
-    postings.disableControls();
-    auto result = BalanceOfCurrent(companies, postings);
-    postings.enableControls();
+    std::optional<Balance> result;
+    {
+        const cd::ControlsOff off(postings);
+        result = BalanceOfCurrent(companies, postings);
+    }
     cf::ui().setBusy(false);
     return result;
 }
@@ -370,59 +372,59 @@ void UpdateBalanceList(Table& companies, Table& postings) {
         cd::HideProgress();
         return;
     }
-    companies.disableControls();
-    postings.disableControls();
-    if (cd::FirstRecord(companies)) {
-        int n = 0;
-        cd::GuardedCall(companies, QString(), [&] { n = companies.recordCount(); });
-        int i = 0;
-        int lastPos = -1;
-        // One commit for many companies: each save stays whole on its own.
-        storage::Batch batch(companies.database());
-        try {
-            const Field nr = companies.field(QStringLiteral("Nr"));
-            const Field kunde = companies.field(QStringLiteral("Kunde"));
-            const Field leverandor = companies.field(QStringLiteral("Leverandor"));
-            const Field saldo = companies.field(QStringLiteral("Saldo"));
-            const Field omsetning = companies.field(QStringLiteral("Omsetning"));
-            const Field navn = companies.field(QStringLiteral("Navn"));
-            while (!companies.eof() && !companies.isEmpty()) {
-                const TypeSums s = sums.value(nr.isNull() ? 0.0 : double(nr.asInteger()));
-                const double balance = s.odd - s.even;
-                const double turnover =
-                    (kunde.asBoolean() ? s.odd : 0) + (leverandor.asBoolean() ? s.even : 0);
-                // A company whose figures are already right is not written again.
-                if (!SameAmount(saldo, balance) || !SameAmount(omsetning, turnover)) {
-                    if (cd::EditRecord(companies)) {
-                        cd::GuardedCall(companies, QString(), [&] {
-                            companies.field(QStringLiteral("Saldo")).setAsFloat(balance);
-                            companies.field(QStringLiteral("Omsetning")).setAsFloat(turnover);
-                        });
-                        cd::PostRecord(companies);
+    {
+        const cd::ControlsOff companiesOff(companies);
+        const cd::ControlsOff postingsOff(postings);
+        if (cd::FirstRecord(companies)) {
+            int n = 0;
+            cd::GuardedCall(companies, QString(), [&] { n = companies.recordCount(); });
+            int i = 0;
+            int lastPos = -1;
+            // One commit for many companies: each save stays whole on its own.
+            storage::Batch batch(companies.database());
+            try {
+                const Field nr = companies.field(QStringLiteral("Nr"));
+                const Field kunde = companies.field(QStringLiteral("Kunde"));
+                const Field leverandor = companies.field(QStringLiteral("Leverandor"));
+                const Field saldo = companies.field(QStringLiteral("Saldo"));
+                const Field omsetning = companies.field(QStringLiteral("Omsetning"));
+                const Field navn = companies.field(QStringLiteral("Navn"));
+                while (!companies.eof() && !companies.isEmpty()) {
+                    const TypeSums s = sums.value(nr.isNull() ? 0.0 : double(nr.asInteger()));
+                    const double balance = s.odd - s.even;
+                    const double turnover =
+                        (kunde.asBoolean() ? s.odd : 0) + (leverandor.asBoolean() ? s.even : 0);
+                    // A company whose figures are already right is not written again.
+                    if (!SameAmount(saldo, balance) || !SameAmount(omsetning, turnover)) {
+                        if (cd::EditRecord(companies)) {
+                            cd::GuardedCall(companies, QString(), [&] {
+                                companies.field(QStringLiteral("Saldo")).setAsFloat(balance);
+                                companies.field(QStringLiteral("Omsetning")).setAsFloat(turnover);
+                            });
+                            cd::PostRecord(companies);
+                        }
                     }
+                    cd::ProgressText(navn.asString());
+                    ++i;
+                    const int pos = n > 0 ? int(std::lround(i * 100.0 / n)) : 100;
+                    if (pos != lastPos) {
+                        cd::ProgressPosition(pos);
+                        lastPos = pos;
+                    }
+                    companies.next();
                 }
-                cd::ProgressText(navn.asString());
-                ++i;
-                const int pos = n > 0 ? int(std::lround(i * 100.0 / n)) : 100;
-                if (pos != lastPos) {
-                    cd::ProgressPosition(pos);
-                    lastPos = pos;
-                }
-                companies.next();
+            } catch (const storage::Error& e) {
+                cd::ShowError(e.code(), e.message(), e.detail());
+            } catch (const storage::Abort&) {
             }
-        } catch (const storage::Error& e) {
-            cd::ShowError(e.code(), e.message(), e.detail());
-        } catch (const storage::Abort&) {
+            try {
+                batch.commit();
+            } catch (const storage::Error& e) {
+                cd::ShowError(e.code(), e.message(), e.detail());
+            }
+            SelectPostings(postings, companies);
         }
-        try {
-            batch.commit();
-        } catch (const storage::Error& e) {
-            cd::ShowError(e.code(), e.message(), e.detail());
-        }
-        SelectPostings(postings, companies);
     }
-    postings.enableControls();
-    companies.enableControls();
     cd::HideProgress();
 }
 
@@ -477,9 +479,8 @@ QString MailToAllText(Table& t, bool* complete) {
         });
         // The walk ends on the last company the list shows, and the list stays there.
         if (!t.isEmpty()) {
-            t.disableControls();
+            const cd::ControlsOff off(t);
             cd::GuardedCall(t, QString(), [&] { t.last(); });
-            t.enableControls();
         }
     }
     if (complete)

@@ -1,5 +1,6 @@
 #include "companysearch.h"
 
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "foundation/ui.h"
 #include "storage/error.h"
@@ -33,7 +34,7 @@ bool FindCompany(Table& t, const QString& upperText, SearchStart start) {
     if (!t.active())
         return false;
     bool found = false;
-    t.disableControls();
+    const database::ControlsOff off(t);
     try {
         if (start == SearchStart::First)
             t.first();
@@ -51,7 +52,6 @@ bool FindCompany(Table& t, const QString& upperText, SearchStart start) {
         database::ShowError(e.code(), e.message(), e.detail());
     } catch (const storage::Abort&) {
     }
-    t.enableControls();
     return found;
 }
 

@@ -183,6 +183,14 @@ QString CurrentSection() {
     return Store().section();
 }
 
+SettingsSection::SettingsSection(const QString& name) : m_saved(Store().section()) {
+    SetSection(name);
+}
+
+SettingsSection::~SettingsSection() {
+    SetSection(m_saved);
+}
+
 std::optional<QString> ReadRaw(const QString& key) {
     return Store().file().value(Store().section(), key);
 }

@@ -61,6 +61,19 @@ SettingsStore& Store();
 void SetSection(const QString& name);
 void ResetSection();
 QString CurrentSection();
+
+// The section `name` while the object lives; then the section that was current before,
+// however the scope ends (an error included), so nested scopes come back one by one.
+class SettingsSection {
+public:
+    explicit SettingsSection(const QString& name);
+    ~SettingsSection();
+    SettingsSection(const SettingsSection&) = delete;
+    SettingsSection& operator=(const SettingsSection&) = delete;
+
+private:
+    QString m_saved;
+};
 QString ReadString(const QString& key);
 int ReadInteger(const QString& key);
 bool ReadBool(const QString& key);

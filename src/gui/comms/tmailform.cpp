@@ -214,14 +214,12 @@ void TSmtpDialog::save() {
     smtp.password = findChild<QLineEdit*>(QStringLiteral("Passord"))->text();
     smtp.from = findChild<QLineEdit*>(QStringLiteral("Avsender"))->text().trimmed();
     cc::WriteSmtpSettings(smtp);
-    ce::OpenUserSettings();
-    s::SetSection(QStringLiteral("Smtp"));
+    const ce::UserSettingsScope user;
+    const s::SettingsSection section(QStringLiteral("Smtp"));
     s::WriteBool(QStringLiteral("ExternalProgram"),
                  findChild<QCheckBox*>(QStringLiteral("ExternalProgram"))->isChecked());
     s::WriteString(QStringLiteral("MailProgram"),
                    findChild<QComboBox*>(QStringLiteral("MailProgram"))->currentText().left(30));
-    s::ResetSection();
-    ce::CloseUserSettings();
 }
 
 void InstallMailWindow() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace orvika::core::environment;
@@ -156,6 +157,24 @@ TEST(Environment, UserNameIsUpperCasedAndLoginNameWins) {
     SetUserName(QStringLiteral("kari"));
     EXPECT_EQ(CurrentUserName(), QStringLiteral("KARI"));
     EXPECT_EQ(s::ReadString(QStringLiteral("Brukernavn")), QStringLiteral("kari"));
+}
+
+// The user's own file is open only for the scope; an error inside does not leave the program
+// writing its main settings into it.
+TEST(Environment, TheUsersSettingsFileIsClosedAgainEvenAfterAnError) {
+    TempProfile p({QStringLiteral("--user"), QStringLiteral("kari")});
+    const QString main = env().settingsFilePath;
+    try {
+        const UserSettingsScope user;
+        EXPECT_EQ(s::Store().path(), env().etcFolder + QStringLiteral("KARI.INI"));
+        s::WriteString(QStringLiteral("Egen"), QStringLiteral("1"));
+        throw std::runtime_error("avbrutt");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(s::Store().path(), main);
+    EXPECT_EQ(s::ReadString(QStringLiteral("Egen")), QString());
+    const UserSettingsScope again;
+    EXPECT_EQ(s::ReadString(QStringLiteral("Egen")), QStringLiteral("1"));
 }
 
 TEST(Environment, WindowStateRoundTripAndScreenRules) {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -63,6 +64,33 @@ TEST(SettingsStore, ValueEncodings) {
     EXPECT_EQ(ReadString("Int"), "-3");
     WriteString("Lang", QString(300, 'y'));
     EXPECT_EQ(ReadString("Lang").size(), 255);
+}
+
+// A section taken for a scope is given back however the scope ends, nested ones one by one,
+// and what was written inside stays in the section it was written to.
+TEST(SettingsStore, ASectionScopeGivesBackTheSectionBeforeItEvenAfterAnError) {
+    TempProfile p;
+    for (const bool fails : {false, true}) {
+        SetSection("YTRE");
+        try {
+            const SettingsSection outer("MIDT");
+            {
+                const SettingsSection inner("INDRE");
+                EXPECT_EQ(CurrentSection(), "INDRE");
+                WriteString("nokkel", fails ? "feilet" : "gikk");
+                if (fails)
+                    throw std::runtime_error("avbrutt");
+            }
+            EXPECT_EQ(CurrentSection(), "MIDT");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(CurrentSection(), "YTRE") << fails;
+        EXPECT_EQ(ReadString("nokkel"), QString()) << fails;
+        ResetSection();
+    }
+    SetSection("INDRE");
+    EXPECT_EQ(ReadString("nokkel"), "feilet");
+    ResetSection();
 }
 
 TEST(SettingsStore, SectionsCurrentAndPrevious) {

@@ -227,9 +227,8 @@ bool TDataFiler::connect(const QStringList& arguments, bool loginWindowUsed) {
         QString password = LoginPassword();
         if (!loginWindowUsed) {
             // With autologon, the password the login window remembered for this user.
-            environment::OpenUserSettings();
+            const environment::UserSettingsScope user;
             password = settings::ReadSecret(QStringLiteral("Net_Passord"));
-            environment::CloseUserSettings();
         }
         engine.setPassword(password);
         engine.setTls({ReadString(QStringLiteral("Net_SSLModus")),

@@ -58,9 +58,8 @@ void LoadLogin(LoginFields& f) {
 }
 
 void LoadUserLogin(LoginFields& f) {
-    environment::OpenUserSettings();
+    const environment::UserSettingsScope user;
     LoadLogin(f);
-    environment::CloseUserSettings();
 }
 
 void UserNameChanged(LoginFields& f) {
@@ -100,10 +99,11 @@ void SaveLogin(const LoginFields& f, const ClientConfig& client) {
     WriteBool(QStringLiteral("Login_Remember"), f.remember);
     SetLoginPassword(f.password);
 
-    environment::OpenUserSettings();
-    writeConnectionKeys(f);
-    WriteSecret(QStringLiteral("Net_Passord"), f.password);
-    environment::CloseUserSettings();
+    {
+        const environment::UserSettingsScope user;
+        writeConnectionKeys(f);
+        WriteSecret(QStringLiteral("Net_Passord"), f.password);
+    }
     writeConnectionKeys(f);
 
     if (!client.write(f.server, f.protocol))

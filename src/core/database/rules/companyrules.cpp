@@ -1,5 +1,6 @@
 #include "companyrules.h"
 
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/dialogs.h"
 #include "ruletools.h"
@@ -48,14 +49,15 @@ void CompanyRules::companyBeforeInsert(Table& t) {
     }
     const bool customer = m_customer;
     m_nextCompany = customer ? kFirstCustomer : kFirstSupplier;
-    t.disableControls();
-    try {
-        m_nextCompany = m_ctx.reserveFor(t, kCompanySeries,
-                                         [&t, customer] { return CompanyNumber(t, customer); });
-    } catch (const storage::Error&) {
-        ShowError(0, QStringLiteral("Kan ikke gå til start av tabell"), t.tableName());
+    {
+        const ControlsOff off(t);
+        try {
+            m_nextCompany = m_ctx.reserveFor(t, kCompanySeries,
+                                             [&t, customer] { return CompanyNumber(t, customer); });
+        } catch (const storage::Error&) {
+            ShowError(0, QStringLiteral("Kan ikke gå til start av tabell"), t.tableName());
+        }
     }
-    t.enableControls();
     m_askKind = true;
 }
 

@@ -1,6 +1,7 @@
 #include "tableexport.h"
 
 #include "database/catalogue/catalogue.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "filedb/tdataark.h"
@@ -43,18 +44,6 @@ public:
     }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// Display updates come back on however the export ends.
-class ControlsOff {
-public:
-    explicit ControlsOff(st::Table& t) : m_table(t) { m_table.disableControls(); }
-    ~ControlsOff() { m_table.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    st::Table& m_table;
 };
 
 // Closes the file also when an input/output error ends the export.
@@ -206,9 +195,7 @@ void ExportList(const QString& listName, st::Table& table, qint32 definitions, s
         return;
     db->setDirection(direction);
 
-    std::unique_ptr<ControlsOff> off;
-    if (!contacts)
-        off = std::make_unique<ControlsOff>(table);
+    const dbs::ControlsOff off(table, !contacts);
     if (!dbs::FirstRecord(table))
         return;
     for (; !table.eof(); table.next()) {

@@ -2,6 +2,7 @@
 // catalogue in an alias of its own, a scripted Ui answering the questions.
 
 #include "database/catalogue/catalogue.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "settings/settings.h"
@@ -90,6 +91,30 @@ protected:
     std::unique_ptr<s::Database> m_db;
     std::unique_ptr<s::Table> m_table;
 };
+
+// Controls switched off for a walk are on again however the walk ends; nested guards count,
+// and a guard told not to switch them off leaves them alone.
+TEST_F(TableOpsTest, ControlsComeBackOnHoweverAWalkEnds) {
+    addCompanies({QStringLiteral("A"), QStringLiteral("B")});
+    m_table->open();
+    for (const bool fails : {false, true}) {
+        try {
+            const ControlsOff outer(*m_table);
+            {
+                const ControlsOff inner(*m_table);
+                m_table->next();
+                EXPECT_TRUE(m_table->controlsDisabled());
+            }
+            EXPECT_TRUE(m_table->controlsDisabled()) << "the outer guard still holds them";
+            if (fails)
+                throw s::Abort();
+        } catch (const s::Abort&) {
+        }
+        EXPECT_FALSE(m_table->controlsDisabled()) << fails;
+    }
+    const ControlsOff none(*m_table, false);
+    EXPECT_FALSE(m_table->controlsDisabled());
+}
 
 TEST_F(TableOpsTest, OpenAndCloseEachWriteTheirLogLine) {
     ASSERT_TRUE(OpenTable(*m_table));

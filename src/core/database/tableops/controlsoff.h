@@ -1,13 +1,15 @@
 #pragma once
-// A table's display updates stay off while an export walks it, and come back on however
-// the walk ends.
+// A table's controls stay quiet while a loop walks it, and are back on however the loop
+// ends: by its end, a return, an error or a cancel. Nested guards count, as the data
+// source does.
 
 #include "storage/table.h"
 
-namespace orvika::core::exchange {
+namespace orvika::core::database {
 
 class ControlsOff {
 public:
+    // With `on` false the guard does nothing (a walk that keeps the controls informed).
     explicit ControlsOff(storage::Table& t, bool on = true) : m_table(on ? &t : nullptr) {
         if (m_table)
             m_table->disableControls();
@@ -23,4 +25,4 @@ private:
     storage::Table* m_table;
 };
 
-} // namespace orvika::core::exchange
+} // namespace orvika::core::database
