@@ -2,6 +2,8 @@
 // The loopback FTP servers that scripts/test starts: plain FTP and explicit FTPS, each
 // serving its own folder, which the tests read and write directly.
 
+#include "support/servers.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ inline bool FindFtpServer(const QString& kind, FtpServer* out) {
     const QString port =
         qEnvironmentVariable(tls ? "ORVIKA_TEST_FTPS_PORT" : "ORVIKA_TEST_FTP_PORT");
     if (port.isEmpty()) {
-        if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
+        if (ServersRequired())
             ADD_FAILURE() << "no " << kind.toStdString() << " test server (scripts/test starts it)";
         return false;
     }

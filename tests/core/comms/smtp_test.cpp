@@ -5,6 +5,7 @@
 #include "comms/smtp.h"
 #include "environment/environment.h"
 #include "settings/settings.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include <QDir>
@@ -57,11 +58,7 @@ class SmtpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString port = qEnvironmentVariable("ORVIKA_TEST_SMTP_PORT");
-        if (port.isEmpty()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "no SMTP test server (scripts/test starts it)";
-            GTEST_SKIP() << "no SMTP test server";
-        }
+        ORVIKA_REQUIRE_SERVER(!port.isEmpty(), "no SMTP test server");
         m_settings.server = QStringLiteral("127.0.0.1");
         m_settings.port = port.toInt();
         m_settings.security = SmtpSecurity::None;

@@ -4,6 +4,7 @@
 #include "exchange/mysqlcopy.h"
 #include "exchange/sqlgen.h"
 #include "exchangefixture.h"
+#include "support/servers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,11 +24,7 @@ class MariaDbTest : public orvika::test::exchange::ExchangeTest {
 protected:
     void SetUp() override {
         m_socket = qEnvironmentVariable("ORVIKA_TEST_MARIADB_SOCKET");
-        if (m_socket.isEmpty()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "ORVIKA_TEST_MARIADB_SOCKET is not set: scripts/test starts MariaDB";
-            GTEST_SKIP() << "no MariaDB server (run scripts/test)";
-        }
+        ORVIKA_REQUIRE_SERVER(!m_socket.isEmpty(), "no MariaDB server (run scripts/test)");
         ExchangeTest::SetUp();
         m_database = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         ASSERT_EQ(client({QStringLiteral("-e"), QStringLiteral("CREATE DATABASE ") + m_database})

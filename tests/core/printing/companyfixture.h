@@ -2,7 +2,6 @@
 // The print tests with a company table: the catalogue's company and posting tables in a real
 // embedded database, and the recording canvas as the printer.
 
-#define ORVIKA_QSTRING_PRINTTO // registerfixture.h brings its own
 #include "core/register/registerfixture.h"
 #include "database/rules/recordrules.h"
 #include "printfixture.h"

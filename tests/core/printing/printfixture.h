@@ -3,6 +3,7 @@
 
 #include "printing/prnproc.h"
 #include "settings/settings.h"
+#include "support/printto.h"
 #include "support/recordingcanvas.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
@@ -10,14 +11,6 @@
 #include <QRect>
 #include <QSize>
 #include <gtest/gtest.h>
-#include <ostream>
-
-#ifndef ORVIKA_QSTRING_PRINTTO
-#define ORVIKA_QSTRING_PRINTTO
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-#endif
 
 namespace orvika::test {
 

@@ -7,6 +7,7 @@
 #include "database/datamodule/datamodule.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/printto.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -15,12 +16,6 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Readable failures: texts instead of bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace orvika::test {
 

@@ -7,6 +7,7 @@
 #include "storage/error.h"
 #include "storage/postgresbackend.h"
 #include "storage/table.h"
+#include "support/servers.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -50,11 +51,7 @@ class LostServer : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString conninfo = qEnvironmentVariable("ORVIKA_TEST_PG");
-        if (conninfo.isEmpty()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "ORVIKA_TEST_PG is not set, but the test servers are required";
-            GTEST_SKIP() << "ORVIKA_TEST_PG not set";
-        }
+        ORVIKA_REQUIRE_SERVER(!conninfo.isEmpty(), "ORVIKA_TEST_PG not set");
         m_alias = QStringLiteral("lost_%1_%2")
                       .arg(getpid())
                       .arg(QRandomGenerator::global()->generate() % 1000000u);

@@ -1,4 +1,5 @@
 #include "storagefixture.h"
+#include "support/servers.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -17,11 +18,7 @@ void StorageTest::SetUp() {
                                                           1000000000u);
     if (kind() == BackendKind::PostgreSQL) {
         m_pg = qEnvironmentVariable("ORVIKA_TEST_PG");
-        if (m_pg.isEmpty()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "ORVIKA_TEST_PG is not set, but the test servers are required";
-            GTEST_SKIP() << "ORVIKA_TEST_PG not set";
-        }
+        ORVIKA_REQUIRE_SERVER(!m_pg.isEmpty(), "ORVIKA_TEST_PG not set");
     }
     ASSERT_TRUE(m_dir.isValid());
     m_db = connect();

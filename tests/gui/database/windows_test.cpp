@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Kan ikke lagre denne posten", "Lever", "BDE",
                                       "Key violation"},
                       ErrorWindowCase{0, "Kan ikke lagre denne posten", "Lever",
-                                      "Kan ikke lagre denne posten", "Lever", "", ""}));
+                                      "Kan ikke lagre denne posten", "Lever", "", ""}),
+    orvika::test::CaseName([](const ErrorWindowCase& c) {
+        return QStringLiteral("Code") + QString::number(c.code);
+    }));
 
 TEST_F(TableWindowsTest, AvbrytProgramEndsAtOnceWithCodeZero) {
     WhenModal(

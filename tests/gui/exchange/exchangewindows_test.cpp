@@ -9,6 +9,7 @@
 #include "foundation/actionregistry.h"
 #include "registerfixture.h"
 #include "support/gui/modalhelper.h"
+#include "support/servers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -116,11 +117,7 @@ TEST_F(ExchangeWindowsTest, FaxWorksAsksToCreateAMissingFileAndRemembersIt) {
 
 TEST_F(ExchangeWindowsTest, MysqlWindowCopiesTheRegisterOnStart) {
     const QString socket = qEnvironmentVariable("ORVIKA_TEST_MARIADB_SOCKET");
-    if (socket.isEmpty()) {
-        if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-            FAIL() << "ORVIKA_TEST_MARIADB_SOCKET is not set: scripts/test starts MariaDB";
-        GTEST_SKIP() << "no MariaDB server (run scripts/test)";
-    }
+    ORVIKA_REQUIRE_SERVER(!socket.isEmpty(), "no MariaDB server (run scripts/test)");
     const QString database =
         QStringLiteral("w_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     auto client = [&](const QString& sql) {

@@ -1,7 +1,6 @@
 // Printing for real: the program's printer canvas through the CUPS queue into a PDF,
 // read back with poppler's tools.
 
-#define ORVIKA_QSTRING_PRINTTO
 #include "core/register/registerfixture.h"
 #include "cupsqueue.h"
 #include "printing/giro.h"
@@ -11,6 +10,7 @@
 #include "settings/settings.h"
 #include "support/pdftext.h"
 #include "support/scriptedui.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include <QPrinterInfo>
@@ -25,7 +25,9 @@ namespace {
 class CupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        REQUIRE_CUPS(m_cups);
+        ORVIKA_REQUIRE_SERVER(
+            m_cups.available(),
+            "no CUPS queue (ORVIKA_TEST_CUPS_QUEUE, ORVIKA_TEST_CUPS_OUT, CUPS_SERVER)");
         const int index = int(gp::AvailablePrinters().indexOf(m_cups.queue));
         ASSERT_GE(index, 0) << m_cups.queue.toStdString() << " is not among "
                             << gp::AvailablePrinters().join(QLatin1Char(',')).toStdString();

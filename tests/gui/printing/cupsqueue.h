@@ -43,15 +43,4 @@ struct CupsQueue {
     }
 };
 
-// A test that needs the queue fails under CI when it is missing and is skipped elsewhere.
-#define REQUIRE_CUPS(q)                                                                            \
-    do {                                                                                           \
-        if (!(q).available()) {                                                                    \
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))                 \
-                FAIL() << "no CUPS queue (ORVIKA_TEST_CUPS_QUEUE, ORVIKA_TEST_CUPS_OUT, "          \
-                          "CUPS_SERVER)";                                                          \
-            GTEST_SKIP() << "no CUPS queue";                                                       \
-        }                                                                                          \
-    } while (0)
-
 } // namespace orvika::test

@@ -1,7 +1,6 @@
 // The label window on the offscreen platform: captions, the sketch, the whole-table switch,
 // and the values it stores on closing.
 
-#define ORVIKA_QSTRING_PRINTTO
 #include "core/register/registerfixture.h"
 #include "printing/tetikettdialog.h"
 #include "settings/settings.h"

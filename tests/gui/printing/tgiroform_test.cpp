@@ -1,7 +1,6 @@
 // The giro window on the offscreen platform: its start values, the layout buttons, and a
 // batch from its button through to the postings.
 
-#define ORVIKA_QSTRING_PRINTTO
 #include "core/register/registerfixture.h"
 #include "database/rules/recordrules.h"
 #include "printing/tgiroform.h"

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/recordinglink.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -23,20 +24,11 @@ using namespace orvika::core::database;
 using orvika::gui::settings::TAliasdialog;
 namespace s = orvika::core::storage;
 namespace st = orvika::core::settings;
+using orvika::test::RecordingDataModule;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 
 namespace {
-
-class RecordingDataModule : public DataModuleLink {
-public:
-    QStringList aliasNames() override {
-        return {QStringLiteral("Vindral"), QStringLiteral("Lager")};
-    }
-    void closeAllFiles() override { calls << QStringLiteral("close"); }
-    void openAllFiles() override { calls << QStringLiteral("open:") + st::DefaultAlias(); }
-    QStringList calls;
-};
 
 template <typename W> W* child(QWidget& w, const char* name) {
     W* c = w.findChild<W*>(QString::fromLatin1(name));

@@ -1,5 +1,7 @@
 #include "database/catalogue/catalogue.h"
 
+#include "support/casename.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -225,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Declared, CatalogueSpot, testing::Values(
     Spot{"f99", "Totalsum", FieldType::Float, 0, "", 10, true, false, "0.00"},
     Spot{"elemvare", "TypeChar", FieldType::String, 1, "", 1},
     Spot{"UTLEGG", "TEKST", FieldType::String, 80, "tekst", 60}
-));
+), orvika::test::CaseName([](const Spot& s) {
+    return QString::fromUtf8(s.table) + QLatin1Char('_') + QString::fromUtf8(s.field);
+}));
 // clang-format on
 #pragma GCC diagnostic pop
 

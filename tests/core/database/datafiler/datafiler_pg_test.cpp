@@ -9,6 +9,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "support/servers.h"
 
 using namespace orvika::core::database;
 namespace s = orvika::core::storage;
@@ -21,11 +22,7 @@ class DataFilerPgTest : public DataFilerTest {
 protected:
     void SetUp() override {
         DataFilerTest::SetUp();
-        if (!m_place.available()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "ORVIKA_TEST_PG_ADMIN is not set, but the test servers are required";
-            GTEST_SKIP() << "ORVIKA_TEST_PG_ADMIN not set";
-        }
+        ORVIKA_REQUIRE_SERVER(m_place.available(), "ORVIKA_TEST_PG_ADMIN not set");
     }
     QString server(const QString& database) const {
         return database + QLatin1Char('@') + m_place.host + QLatin1Char(':') + m_place.port;

@@ -3,18 +3,13 @@
 // the program's exit caught, and a data module made on demand.
 
 #include "database/datafiler/tdatafiler.h"
+#include "support/printto.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace orvika::test {
 

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/recordinglink.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -17,22 +18,11 @@
 using namespace orvika::core::database;
 namespace s = orvika::core::storage;
 namespace st = orvika::core::settings;
+using orvika::test::RecordingDataModule;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 
 namespace {
-
-// Records what the dialog asked of the data module, and which default database was in
-// force when the tables were opened again.
-class RecordingDataModule : public DataModuleLink {
-public:
-    QStringList aliasNames() override {
-        return {QStringLiteral("Vindral"), QStringLiteral("Lager")};
-    }
-    void closeAllFiles() override { calls << QStringLiteral("close"); }
-    void openAllFiles() override { calls << QStringLiteral("open:") + st::DefaultAlias(); }
-    QStringList calls;
-};
 
 class AliasChoiceTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The "IP" button's rule on hosts files written for the test.
 
 #include "database/login/hostsfile.h"
+#include "support/casename.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@ using namespace orvika::core::database;
 namespace {
 
 struct HostsCase {
+    const char* name;
     const char* text;
     std::optional<QString> server;
 };
@@ -32,18 +34,22 @@ TEST_P(HostsTextTest, LastFfServerLineGivesTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostsTextTest,
-    ::testing::Values(HostsCase{"127.0.0.1\tff_server\n", QStringLiteral("ff_server@127.0.0.1")},
-                      HostsCase{"127.0.0.1 localhost\n192.0.2.10 ff_server\r\n",
-                                QStringLiteral("ff_server@192.0.2.10")},
-                      // A TAB wins over an earlier space.
-                      HostsCase{"10.0.0.1 x\tff_server\n", QStringLiteral("ff_server@10.0.0.1 x")},
-                      HostsCase{"10.0.0.1\tff_server\n10.0.0.2\tff_server\n",
-                                QStringLiteral("ff_server@10.0.0.2")},
-                      HostsCase{"  10.0.0.3   ff_server\n", QStringLiteral("ff_server@10.0.0.3")},
-                      HostsCase{"10.0.0.1\tff_server\n# 10.0.0.9\tff_server\n",
-                                QStringLiteral("ff_server@10.0.0.1")},
-                      HostsCase{"127.0.0.1 localhost\n", std::nullopt},
-                      HostsCase{"", std::nullopt}));
+    ::testing::Values(
+        HostsCase{"Tab", "127.0.0.1\tff_server\n", QStringLiteral("ff_server@127.0.0.1")},
+        HostsCase{"CrLfAfterAnotherLine", "127.0.0.1 localhost\n192.0.2.10 ff_server\r\n",
+                  QStringLiteral("ff_server@192.0.2.10")},
+        // A TAB wins over an earlier space.
+        HostsCase{"TabWinsOverAnEarlierSpace", "10.0.0.1 x\tff_server\n",
+                  QStringLiteral("ff_server@10.0.0.1 x")},
+        HostsCase{"LastOfTwoLines", "10.0.0.1\tff_server\n10.0.0.2\tff_server\n",
+                  QStringLiteral("ff_server@10.0.0.2")},
+        HostsCase{"SpacesAroundAndBetween", "  10.0.0.3   ff_server\n",
+                  QStringLiteral("ff_server@10.0.0.3")},
+        HostsCase{"CommentedLineIsNotRead", "10.0.0.1\tff_server\n# 10.0.0.9\tff_server\n",
+                  QStringLiteral("ff_server@10.0.0.1")},
+        HostsCase{"NoServerLine", "127.0.0.1 localhost\n", std::nullopt},
+        HostsCase{"EmptyFile", "", std::nullopt}),
+    orvika::test::CaseName([](const HostsCase& c) { return QString::fromLatin1(c.name); }));
 
 TEST(HostsFileTest, ReadsTheHostsFileOfTheFolder) {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "environment/environment.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
+#include "support/casename.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -41,6 +42,7 @@ QString etc(const TempProfile& p) {
 }
 
 struct UserNameCase {
+    const char* name;
     const char* settings;
     QStringList arguments;
     const char* expected; // nullptr: the logon name
@@ -65,23 +67,32 @@ TEST_P(InitialUserNameTest, TakesRememberedNameThenLastBrukerArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, InitialUserNameTest,
     ::testing::Values(
-        UserNameCase{"[STANDARD]\nBrukernavn=KARI\n", {}, nullptr},
-        UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n", {}, "KARI"},
-        UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
+        UserNameCase{"NotRemembered", "[STANDARD]\nBrukernavn=KARI\n", {}, nullptr},
+        UserNameCase{"Remembered", "[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n", {}, "KARI"},
+        UserNameCase{"ArgumentOverRemembered",
+                     "[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
                      {QStringLiteral("-bruker:OLA")},
                      "OLA"},
-        UserNameCase{
-            "[STANDARD]\n", {QStringLiteral("-bruker:OLA"), QStringLiteral("-bruker:PER")}, "PER"},
+        UserNameCase{"LastArgumentWins",
+                     "[STANDARD]\n",
+                     {QStringLiteral("-bruker:OLA"), QStringLiteral("-bruker:PER")},
+                     "PER"},
         // An empty name leaves the one before it.
-        UserNameCase{"[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
+        UserNameCase{"EmptyArgumentKeepsTheName",
+                     "[STANDARD]\nLogin_Remember=1\nBrukernavn=KARI\n",
                      {QStringLiteral("-bruker:")},
                      "KARI"},
         // The text after the argument's first colon, wherever that is.
-        UserNameCase{"[STANDARD]\n", {QStringLiteral("x:-bruker:OLA")}, "-bruker:OLA"},
+        UserNameCase{"TextAfterTheFirstColon",
+                     "[STANDARD]\n",
+                     {QStringLiteral("x:-bruker:OLA")},
+                     "-bruker:OLA"},
         // Only the first 127 characters are looked at.
-        UserNameCase{"[STANDARD]\n",
+        UserNameCase{"OnlyTheFirst127Characters",
+                     "[STANDARD]\n",
                      {QString(127, QLatin1Char('x')) + QStringLiteral("-bruker:OLA")},
-                     nullptr}));
+                     nullptr}),
+    orvika::test::CaseName([](const UserNameCase& c) { return QString::fromLatin1(c.name); }));
 
 class LoginFilesTest : public ::testing::Test {
 protected:
@@ -290,7 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "ff_server@127.0.0.1"},
                       ProtocolCase{"TCP/IP", "", true, false, ""},
                       ProtocolCase{"IPX/SPX", "ff_server@x", false, false, "ff_server@x"},
-                      ProtocolCase{"", "", false, false, ""}));
+                      ProtocolCase{"", "", false, false, ""}),
+    orvika::test::CaseName([](const ProtocolCase& c) {
+        const QString protocol = QString::fromUtf8(c.protocol);
+        const QString server = QString::fromUtf8(c.server);
+        return (protocol.isEmpty() ? QStringLiteral("NoProtocol") : protocol) + QLatin1Char('_') +
+               (server.isEmpty() ? QStringLiteral("NoServer") : server);
+    }));
 
 TEST(ServerAddressTest, IsTheTextAfterTheFirstAt) {
     EXPECT_EQ(ServerAddress(QStringLiteral("ff_server@127.0.0.1")), QStringLiteral("127.0.0.1"));

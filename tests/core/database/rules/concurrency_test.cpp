@@ -6,6 +6,7 @@
 #include "rulesfixture.h"
 #include "storage/backend.h"
 #include "storage/error.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include <QSet>
@@ -63,11 +64,7 @@ void program(TestPlace& place, std::latch& start, Numbers& out) {
 TEST(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
     TempProfile profile;
     TestPlace place(ORVIKA_RULES_ON_PG);
-    if (!place.available()) {
-        if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-            FAIL() << "ORVIKA_TEST_PG is not set";
-        GTEST_SKIP() << "no PostgreSQL server (ORVIKA_TEST_PG)";
-    }
+    ORVIKA_REQUIRE_SERVER(place.available(), "no PostgreSQL server (ORVIKA_TEST_PG)");
     { TestDataModule create(place.connect(true), place.alias, true, kTables); }
     std::latch start(2);
     Numbers a, b;

@@ -7,18 +7,12 @@
 #include "database/datamodule/datamodule.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/printto.h"
 
 #include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <memory>
-
-#include <ostream>
-
-// Readable failures: texts instead of bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace orvika::test {
 

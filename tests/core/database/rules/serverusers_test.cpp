@@ -8,6 +8,7 @@
 #include "database/rules/recordrules.h"
 #include "rulesfixture.h"
 #include "storage/error.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include <QSet>
@@ -30,11 +31,7 @@ constexpr int kCompanies = 200;
 class ServerUsers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!m_place.available()) {
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-                FAIL() << "ORVIKA_TEST_PG_ADMIN is not set, but the test servers are required";
-            GTEST_SKIP() << "ORVIKA_TEST_PG_ADMIN not set";
-        }
+        ORVIKA_REQUIRE_SERVER(m_place.available(), "ORVIKA_TEST_PG_ADMIN not set");
         m_place.create(kAlias);
     }
     std::unique_ptr<TestDataModule> program(const QString& role) {

@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include <QDateTime>
@@ -73,11 +74,7 @@ TEST(CatalogueSchema, EveryTableTakesAndGivesBackEveryFieldAtItsLimits) {
     QTemporaryDir dir;
     QString alias;
     auto db = connect(dir, alias);
-    if (!db) {
-        if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-            FAIL() << "ORVIKA_TEST_PG is not set";
-        GTEST_SKIP() << "no PostgreSQL server (ORVIKA_TEST_PG)";
-    }
+    ORVIKA_REQUIRE_SERVER(db, "no PostgreSQL server (ORVIKA_TEST_PG)");
     for (const storage::TableDef& def : database::Catalogue()) {
         SCOPED_TRACE(def.tableName.toStdString());
         ASSERT_NO_THROW(db->createTable(alias, def));

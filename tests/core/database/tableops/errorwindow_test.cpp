@@ -5,6 +5,7 @@
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
+#include "support/casename.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -61,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{9729, M, D, M, D, "BDE", "Key violation"},
         ContentCase{9740, M, D, M, D, "BDE", "Field is blank"}, ContentCase{0, M, D, M, D, "", ""},
         ContentCase{217, M, D, M, D, "", ""}, ContentCase{4102, M, D, M, D, "", ""},
-        ContentCase{9728, M, D, M, D, "", ""}, ContentCase{-1, M, D, M, D, "", ""}));
+        ContentCase{9728, M, D, M, D, "", ""}, ContentCase{-1, M, D, M, D, "", ""}),
+    orvika::test::CaseName([](const ContentCase& c) {
+        return QStringLiteral("Code") + QString::number(c.code);
+    }));
 
 TEST(ErrorCodeTables, SystemTextsAreShortAndMissingExactlyWhereTheTableHasNone) {
     for (int code = kFirstSystemCode; code <= kLastSystemCode; ++code) {
@@ -148,7 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // "Avslutt program": the normal shutdown through the event loop.
                       ChoiceCase{f::ErrorChoice::ExitProgram, true, 1, {}},
                       // "Avbryt program": out at once with exit code 0.
-                      ChoiceCase{f::ErrorChoice::AbortProgram, true, 0, {0}}));
+                      ChoiceCase{f::ErrorChoice::AbortProgram, true, 0, {0}}),
+    orvika::test::CaseName([](const ChoiceCase& c) {
+        switch (c.choice) {
+        case f::ErrorChoice::Continue:
+            return QStringLiteral("Continue");
+        case f::ErrorChoice::ExitProgram:
+            return QStringLiteral("ExitProgram");
+        case f::ErrorChoice::AbortProgram:
+            return QStringLiteral("AbortProgram");
+        }
+        return QStringLiteral("Other");
+    }));
 
 TEST_F(ShowErrorTest, ShowLogFileOpensTheLogFile) {
     ShowLogFile();

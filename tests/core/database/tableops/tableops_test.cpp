@@ -9,6 +9,7 @@
 #include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
+#include "support/casename.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -360,11 +361,13 @@ TEST_P(ConfirmDeleteTest, AsksAsTheSettingSays) {
     EXPECT_TRUE(m_table->isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ConfirmDeleteTest,
-                         ::testing::Values(ConfirmCase{nullptr, true, false},
-                                           ConfirmCase{"Ja", true, true},
-                                           ConfirmCase{"Nei", false, false},
-                                           ConfirmCase{"ja", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ConfirmDeleteTest,
+    ::testing::Values(ConfirmCase{nullptr, true, false}, ConfirmCase{"Ja", true, true},
+                      ConfirmCase{"Nei", false, false}, ConfirmCase{"ja", true, false}),
+    orvika::test::CaseName([](const ConfirmCase& c) {
+        return c.setting ? QString::fromLatin1(c.setting) : QStringLiteral("Absent");
+    }));
 
 TEST_F(TableOpsTest, DeclinedDeleteKeepsTheRecord) {
     orvika::core::settings::WriteString(QStringLiteral("Bekreft_Slett"), QStringLiteral("Ja"));
