@@ -96,13 +96,8 @@ Options parse(const QStringList& args) {
 // The administrator's connection: libpq's PGPASSWORD or password file first, a prompt when
 // the server still asks.
 std::unique_ptr<st::ServerAdmin> connectAdmin(const QString& server, const QString& admin) {
-    const db::TlsSettings tls{core::settings::ReadString(QStringLiteral("Net_SSLModus")),
-                              core::settings::ReadString(QStringLiteral("Net_SSLRotsertifikat"))};
-    auto info = [&](const QString& password) {
-        return db::ServerConnInfo(db::ParseServerName(server), admin, password, 10, tls);
-    };
     try {
-        return std::make_unique<st::ServerAdmin>(info(QString()));
+        return db::ConnectServerAdmin(server, admin, QString());
     } catch (const st::Error& e) {
         if (e.reason() != st::Reason::PasswordNeeded)
             throw;
@@ -112,7 +107,7 @@ std::unique_ptr<st::ServerAdmin> connectAdmin(const QString& server, const QStri
     if (password.isEmpty())
         throw st::Error(st::code::General, QStringLiteral("Administratoren må oppgi passord"),
                         admin);
-    return std::make_unique<st::ServerAdmin>(info(password));
+    return db::ConnectServerAdmin(server, admin, password);
 }
 
 int run(const QString& sub, const Options& o, QTextStream& out) {

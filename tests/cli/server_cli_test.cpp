@@ -67,7 +67,8 @@ protected:
     // A login name of this run; the role it becomes is dropped again after the test.
     QString name(const char* base) {
         const QString n = QString::fromLatin1(base) + m_tag;
-        m_made << n.toLower();
+        if (!m_made.contains(n.toLower()))
+            m_made << n.toLower();
         return n;
     }
 
@@ -93,9 +94,15 @@ protected:
 
     // Whether `role` logs in to the test's database with `password` (no password file).
     bool logsIn(const QString& role, const QString& password) {
-        const QString info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 "
-                                            "passfile=/nonexistent connect_timeout=10")
-                                 .arg(m_place.host, m_place.port, m_place.database, role, password);
+        auto quoted = [](QString v) {
+            v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            return QLatin1Char('\'') + v + QLatin1Char('\'');
+        };
+        const QString info =
+            QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 "
+                           "passfile=/nonexistent connect_timeout=10")
+                .arg(m_place.host, m_place.port, m_place.database, quoted(role), quoted(password));
         PGconn* c = PQconnectdb(info.toUtf8().constData());
         const bool ok = PQstatus(c) == CONNECTION_OK;
         PQfinish(c);

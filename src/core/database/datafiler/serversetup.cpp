@@ -3,6 +3,7 @@
 #include "database/catalogue/catalogue.h"
 #include "lysbakkengine.h"
 #include "servername.h"
+#include "settings/settings.h"
 #include "storage/serveradmin.h"
 
 namespace orvika::core::database {
@@ -23,6 +24,16 @@ void InitServerAlias(storage::ServerAdmin& admin, const QString& alias) {
 QString ServerUserConnInfo(const QString& server, const QString& user, const QString& password) {
     return ServerConnInfo(ParseServerName(server), user, password,
                           LysbakkEngine::kConnectTimeoutSeconds);
+}
+
+std::unique_ptr<storage::ServerAdmin>
+ConnectServerAdmin(const QString& server, const QString& admin, const QString& password) {
+    const TlsSettings tls{settings::ReadString(QStringLiteral("Net_SSLModus")),
+                          settings::ReadString(QStringLiteral("Net_SSLRotsertifikat"))};
+    // An administrator's session may wait on a busy server longer than an employee's start.
+    constexpr int kTimeoutSeconds = 10;
+    return std::make_unique<storage::ServerAdmin>(
+        ServerConnInfo(ParseServerName(server), admin, password, kTimeoutSeconds, tls));
 }
 
 } // namespace orvika::core::database

@@ -5,6 +5,7 @@
 // programs then create nothing.
 
 #include <QString>
+#include <memory>
 
 namespace orvika::core::storage {
 class ServerAdmin;
@@ -17,5 +18,12 @@ void InitServerAlias(storage::ServerAdmin& admin, const QString& alias);
 // The connection string for `user` on the server named "name@host[:port]". An empty
 // password leaves it to libpq's PGPASSWORD and password file.
 QString ServerUserConnInfo(const QString& server, const QString& user, const QString& password);
+
+// An administrator's connection to the server named "name@host[:port]", with the TLS mode and
+// root certificate of the settings, as `orvika-cli server` and the login window's users
+// window make it. An empty password leaves it to libpq's PGPASSWORD and password file; when
+// the server still asks for one this throws Error with Reason::PasswordNeeded.
+std::unique_ptr<storage::ServerAdmin>
+ConnectServerAdmin(const QString& server, const QString& admin, const QString& password);
 
 } // namespace orvika::core::database
