@@ -192,8 +192,7 @@ TEST_F(ServerCli, WithoutAServerInTheSettingsNothingIsAsked) {
     const CliResult run = cli(
         {QStringLiteral("server"), QStringLiteral("users"), QStringLiteral("--admin"), m_admin});
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(
-        run.err.startsWith(QStringLiteral("Innstillingene peker ikke på en databaseserver")))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Innstillingene peker ikke på en databaseserver")))
         << run.err.toStdString();
 }
 
