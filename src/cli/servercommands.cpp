@@ -150,14 +150,11 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
         }
         const QString name = o.positional.first();
         admin->addUser(alias, name, password, o.readOnly);
-        out << QStringLiteral("Brukeren %1 kan logge på %2 (%3)\n")
-                   .arg(st::ServerAdmin::roleName(name), alias,
-                        o.readOnly ? QStringLiteral("bare lesing") : QStringLiteral("les/skriv"));
+        out << db::ServerUserAddedText(name, alias, o.readOnly) << '\n';
         return 0;
     }
     for (const st::ServerUser& u : admin->users(alias))
-        out << u.name << '\t'
-            << (u.readOnly ? QStringLiteral("bare lesing") : QStringLiteral("les/skriv")) << '\n';
+        out << u.name << '\t' << db::ServerUserRights(u.readOnly) << '\n';
     return 0;
 }
 

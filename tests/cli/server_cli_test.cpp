@@ -92,21 +92,8 @@ protected:
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    // Whether `role` logs in to the test's database with `password` (no password file).
-    bool logsIn(const QString& role, const QString& password) {
-        auto quoted = [](QString v) {
-            v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-            v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-            return QLatin1Char('\'') + v + QLatin1Char('\'');
-        };
-        const QString info =
-            QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 "
-                           "passfile=/nonexistent connect_timeout=10")
-                .arg(m_place.host, m_place.port, m_place.database, quoted(role), quoted(password));
-        PGconn* c = PQconnectdb(info.toUtf8().constData());
-        const bool ok = PQstatus(c) == CONNECTION_OK;
-        PQfinish(c);
-        return ok;
+    bool logsIn(const QString& role, const QString& password) const {
+        return m_place.logsIn(role, password);
     }
 
     ServerPlace m_place;
@@ -179,9 +166,7 @@ TEST_F(ServerCli, ARoleThatMayNotCreateRolesIsRefusedAndNothingIsMade) {
     EXPECT_EQ(run.code, 1);
     EXPECT_FALSE(run.err.isEmpty());
     EXPECT_FALSE(run.err.contains(QLatin1String("hemmelig")));
-    EXPECT_TRUE(
-        m_place.adminValue(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'")
-                               .arg(login.toLower())) == QLatin1String("0"));
+    EXPECT_EQ(m_place.roleCount(login.toLower()), QStringLiteral("0"));
 }
 
 TEST_F(ServerCli, WithoutAServerInTheSettingsNothingIsAsked) {

@@ -4,6 +4,7 @@
 #include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
+#include "tserverusersdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,11 @@ TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWid
     m_ConfigServer = place(new QLineEdit(this), "ConfigServer", 140, 446, 200, 24);
     m_ConfigLabel = place(label(this, QStringLiteral("Servernavn:"), 16, 446, m_ConfigServer),
                           "ConfigLabel", 16, 450, 110, 18);
+    // For an administrator: the users of the database on a PostgreSQL server.
+    m_brukerknapp = place(new QPushButton(QStringLiteral("Brukere på serveren…"), this),
+                          "brukerknapp", 140, 480, 200, 26);
+    m_brukerknapp->setAutoDefault(false);
+    m_brukerknapp->setToolTip(QStringLiteral("Legg til og vis brukerne av databasen på serveren"));
 
     connect(m_merknapp, &QPushButton::clicked, this, &TBrukerform::merknappClick);
     connect(m_BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -113,6 +119,7 @@ TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWid
     connect(m_ipknapp, &QPushButton::clicked, this, &TBrukerform::ipknappClick);
     connect(m_pingknapp, &QPushButton::clicked, this, &TBrukerform::pingknappClick);
     connect(m_UseConfigServer, &QCheckBox::toggled, this, &TBrukerform::UseConfigServerClick);
+    connect(m_brukerknapp, &QPushButton::clicked, this, &TBrukerform::brukerknappClick);
     connect(m_eServer, &QLineEdit::textChanged, this, &TBrukerform::ProtocolChange);
     connect(m_eProtocol, &QComboBox::currentTextChanged, this, &TBrukerform::ProtocolChange);
     // Leaving the name field and double-clicking the server field have no signals of their own.
@@ -199,6 +206,8 @@ void TBrukerform::ProtocolChange() {
     m_ipknapp->setVisible(v.ipButton);
     m_pingknapp->setVisible(v.pingButton);
     m_ipshape->setVisible(v.pingButton);
+    // Users live on a server: TCP/IP with a server named.
+    m_brukerknapp->setEnabled(v.pingButton);
     if (!v.pingButton)
         setLight(Light::Grey);
     m_inProtocolChange = false;
@@ -233,6 +242,14 @@ void TBrukerform::merknappClick() {
         resize(width(), kDesignedHeight);
         m_merknapp->setText(QStringLiteral("<< Alternativer"));
     }
+}
+
+void TBrukerform::brukerknappClick() {
+    const QString alias = m_eAlias->text().trimmed();
+    TServerUsersDialog dialog(m_eServer->text().trimmed(),
+                              alias.isEmpty() ? core::settings::DefaultAlias() : alias,
+                              m_Edit1->text().trimmed().toLower(), m_ePassord->text(), this);
+    dialog.exec();
 }
 
 void TBrukerform::BitBtn2Click() {

@@ -54,6 +54,7 @@ private:
     void merknappClick();
     void BitBtn2Click();
     void UseConfigServerClick();
+    void brukerknappClick();
     void setLight(Light light);
 
     core::database::ClientConfig m_client;
@@ -81,6 +82,7 @@ private:
     QCheckBox* m_UseConfigServer;
     QLineEdit* m_ConfigServer;
     QLabel* m_ConfigLabel;
+    QPushButton* m_brukerknapp;
 };
 
 // Shows the login window modally; true for "&Logg på" with a user name (after SaveLogin).

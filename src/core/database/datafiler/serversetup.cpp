@@ -26,6 +26,15 @@ QString ServerUserConnInfo(const QString& server, const QString& user, const QSt
                           LysbakkEngine::kConnectTimeoutSeconds);
 }
 
+QString ServerUserRights(bool readOnly) {
+    return readOnly ? QStringLiteral("bare lesing") : QStringLiteral("les/skriv");
+}
+
+QString ServerUserAddedText(const QString& loginName, const QString& alias, bool readOnly) {
+    return QStringLiteral("Brukeren %1 kan logge på %2 (%3)")
+        .arg(storage::ServerAdmin::roleName(loginName), alias, ServerUserRights(readOnly));
+}
+
 std::unique_ptr<storage::ServerAdmin>
 ConnectServerAdmin(const QString& server, const QString& admin, const QString& password) {
     const TlsSettings tls{settings::ReadString(QStringLiteral("Net_SSLModus")),

@@ -19,6 +19,11 @@ void InitServerAlias(storage::ServerAdmin& admin, const QString& alias);
 // password leaves it to libpq's PGPASSWORD and password file.
 QString ServerUserConnInfo(const QString& server, const QString& user, const QString& password);
 
+// How a login role's rights read ("les/skriv", "bare lesing"), and the line that says one was
+// added, in the command-line tool and the users window alike.
+QString ServerUserRights(bool readOnly);
+QString ServerUserAddedText(const QString& loginName, const QString& alias, bool readOnly);
+
 // An administrator's connection to the server named "name@host[:port]", with the TLS mode and
 // root certificate of the settings, as `orvika-cli server` and the login window's users
 // window make it. An empty password leaves it to libpq's PGPASSWORD and password file; when

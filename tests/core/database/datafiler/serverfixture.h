@@ -98,6 +98,26 @@ public:
         return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
             .arg(host, port, database, role, password(role));
     }
+    // Whether `role` logs in to this database with `password` alone (no password file).
+    bool logsIn(const QString& role, const QString& password) const {
+        auto quoted = [](QString v) {
+            v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            return QLatin1Char('\'') + v + QLatin1Char('\'');
+        };
+        const QString info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 "
+                                            "passfile=/nonexistent connect_timeout=10")
+                                 .arg(host, port, database, quoted(role), quoted(password));
+        PGconn* c = PQconnectdb(info.toUtf8().constData());
+        const bool ok = PQstatus(c) == CONNECTION_OK;
+        PQfinish(c);
+        return ok;
+    }
+    // The number of roles of that name on the server (0 or 1).
+    QString roleCount(const QString& role) const {
+        return adminValue(
+            QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(role));
+    }
     std::unique_ptr<core::storage::Database> connect(const QString& role) const {
         return core::storage::Database::openServer(conninfo(role));
     }
