@@ -33,12 +33,11 @@ QLineEdit* passwordField(QWidget* parent, const char* name) {
     return e;
 }
 
+// The Norwegian message only: the server's own text (often English) stays out of the window.
 QString reason(const cs::Error& e) {
     if (e.reason() == cs::Reason::PasswordNeeded)
         return QStringLiteral("Serveren krever administratorens passord.");
-    return e.detail().isEmpty()
-               ? e.message()
-               : e.message() + QStringLiteral(" (") + e.detail() + QLatin1Char(')');
+    return e.message();
 }
 
 } // namespace
