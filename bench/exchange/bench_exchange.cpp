@@ -127,6 +127,12 @@ double RawLdifMs(const QString& dbFile, const QString& out) {
     t.start();
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_enable_load_extension(db, 1);
+    char* error = nullptr;
+    if (sqlite3_load_extension(db, ORVIKA_NORSK_EXTENSION, nullptr, &error) != SQLITE_OK) {
+        std::printf("norsk extension: %s\n", error ? error : "?");
+        sqlite3_free(error);
+    }
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(
         db,
@@ -134,6 +140,8 @@ double RawLdifMs(const QString& dbFile, const QString& out) {
         "l.\"Navn\" "
         "FROM \"Kontakt\" k JOIN \"Lever\" l ON l.\"Nr\" = k.\"Nr\" ORDER BY l.\"Navn\", k.\"Nr\"",
         -1, &st, nullptr);
+    if (!st)
+        std::printf("raw ldif query: %s\n", sqlite3_errmsg(db));
     QByteArray bytes;
     auto col = [st](int i) {
         return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
@@ -303,7 +311,7 @@ int main(int argc, char** argv) {
     {
         Register small = Fill(dir.path(), QStringLiteral("ldif"), ldifCompanies, 3);
         Tables t(*small.db);
-        const QString out = dir.filePath(QStringLiteral("ldif"));
+        const QString out = dir.filePath(QStringLiteral("ldif-out.ldif"));
         const double ours = OursMs(ex::AddressFormat::LdifContacts, t, out);
         const double raw = RawLdifMs(small.file, out + QStringLiteral(".raw"));
         Line("ldif_contacts_export", ours, raw);

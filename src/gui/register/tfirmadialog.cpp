@@ -420,15 +420,21 @@ void TFirmadialog::buildMenus() {
     alletabeller1->setObjectName(QStringLiteral("Alletabeller1"));
     connect(alletabeller1, &QAction::triggered, this, [] { RavnholtExport(true); });
     addItem(eksport, QStringLiteral("MySQL"));
+    eksport->addSeparator();
     QMenu* ldif = eksport->addMenu(QStringLiteral("LDAP Data Interchange Format (LDIF)"));
     addItem(ldif, QStringLiteral("Kontakter"));
     addItem(ldif, QStringLiteral("Firmaer"));
+    // An empty entry is a separator line between the groups of formats.
     for (const char* text :
-         {"V-Card (.vcf)", "Microsoft SMSSender adressebok", "OS/2 FaxWorks", "Lotus SmartCenter",
-          "Teles.FAX", "fax2send, CSV-format", "Outlook Express CSV-format", "Tekstfil, CSV-format",
-          "GnomeCard (Linux)", "Squirrelmail adressebok", "Tab-separert tekstfil",
-          "TM-Master Office to Vessel *.axv (TmXML)", "XML"})
-        addItem(eksport, QString::fromUtf8(text));
+         {"V-Card (.vcf)", "Microsoft SMSSender adressebok", "", "OS/2 FaxWorks",
+          "Lotus SmartCenter", "Teles.FAX", "fax2send, CSV-format", "", "Outlook Express CSV-format",
+          "Tekstfil, CSV-format", "GnomeCard (Linux)", "Squirrelmail adressebok",
+          "Tab-separert tekstfil", "", "TM-Master Office to Vessel *.axv (TmXML)", "XML"}) {
+        if (*text == '\0')
+            eksport->addSeparator();
+        else
+            addItem(eksport, QString::fromUtf8(text));
+    }
     QMenu* import = fil->addMenu(QStringLiteral("I&mporter"));
     for (const char* text :
          {"Outlook CSV-format", "V-Card (.vcf)", "Lotus Notes CSV (til Firmalisten)",
