@@ -1,5 +1,6 @@
 #include "addressbook.h"
 
+#include "contactsahead.h"
 #include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
@@ -100,15 +101,35 @@ struct CompanyFields {
         http, bransje, orgnr, nr;
 };
 
+// The contact fields the exports read, by index into a row that `ContactsAhead` read.
 struct ContactFields {
-    explicit ContactFields(st::Table& t)
-        : kontakt(t.field(QStringLiteral("Kontakt"))), telefon(t.field(QStringLiteral("Telefon"))),
-          telefax(t.field(QStringLiteral("Telefax"))), mobil(t.field(QStringLiteral("Mobil"))),
-          email(t.field(QStringLiteral("E-mail"))), stilling(t.field(QStringLiteral("Stilling"))),
-          avdeling(t.field(QStringLiteral("Avdeling"))), privat(t.field(QStringLiteral("Privat"))) {
+    struct F {
+        const ContactFields* owner;
+        int index;
+    };
+    explicit ContactFields(const st::TableDef& d)
+        : kontakt{this, find(d, "Kontakt")}, telefon{this, find(d, "Telefon")},
+          telefax{this, find(d, "Telefax")}, mobil{this, find(d, "Mobil")},
+          email{this, find(d, "E-mail")}, stilling{this, find(d, "Stilling")},
+          avdeling{this, find(d, "Avdeling")}, privat{this, find(d, "Privat")} {}
+    ContactFields(const ContactFields&) = delete;
+    ContactFields& operator=(const ContactFields&) = delete;
+    static int find(const st::TableDef& d, const char* name) {
+        const st::FieldDef* f = d.field(QString::fromLatin1(name));
+        if (!f)
+            throw st::Error(st::code::General, QStringLiteral("Ukjent felt %1 i tabellen %2")
+                                                   .arg(QString::fromLatin1(name), d.tableName));
+        return int(f - d.fields.data());
     }
-    st::Field kontakt, telefon, telefax, mobil, email, stilling, avdeling, privat;
+    F kontakt, telefon, telefax, mobil, email, stilling, avdeling, privat;
+    const ContactsAhead::Row* row = nullptr; // the contact the walk stands on
 };
+
+// Every contact field the exports read is a text field.
+QString text(const ContactFields::F& f) {
+    const QVariant& v = (*f.owner->row)[std::size_t(f.index)];
+    return v.isNull() ? QString() : v.toString();
+}
 
 QString text(const st::Field& f) {
     try {
@@ -138,11 +159,13 @@ template <class Each> bool walkCompanies(st::Table& companies, ExportOutcome& ou
     return true;
 }
 
-template <class Each> void walkContacts(st::Table& contacts, Each each) {
-    if (!contacts.active())
-        return;
-    for (contacts.first(); !contacts.eof(); contacts.next())
+// `each` for every contact of the company the walk stands on.
+template <class Each> void walkContacts(ContactsAhead& ahead, ContactFields& k, Each each) {
+    for (const ContactsAhead::Row& row : ahead.current()) {
+        k.row = &row;
         each();
+    }
+    k.row = nullptr;
 }
 
 // ---- LDIF ------------------------------------------------------------------------------
@@ -335,8 +358,11 @@ const char* kOutlookHeader =
 QByteArray formatBytes(AddressFormat f, st::Table& lever, st::Table& kontakt, ExportOutcome& out) {
     CompanyFields c(lever);
     std::optional<ContactFields> k;
-    if (FormatInfo(f).usesContacts)
-        k.emplace(kontakt);
+    std::optional<ContactsAhead> ahead;
+    if (FormatInfo(f).usesContacts) {
+        k.emplace(kontakt.definition());
+        ahead.emplace(lever, kontakt);
+    }
     const QString caption = FormatInfo(f).caption;
     switch (f) {
     case AddressFormat::LdifContacts:
@@ -364,7 +390,7 @@ QByteArray formatBytes(AddressFormat f, st::Table& lever, st::Table& kontakt, Ex
                 ++out.records;
                 return true;
             }
-            walkContacts(kontakt, [&] {
+            walkContacts(*ahead, *k, [&] {
                 const QString name = text(k->kontakt);
                 const NameParts n = SplitName(name, NameSplit::B);
                 ldifEntry(lines, name, text(k->email),
@@ -490,7 +516,7 @@ QByteArray formatBytes(AddressFormat f, st::Table& lever, st::Table& kontakt, Ex
         out.ok = walkCompanies(lever, out, [&] {
             line(SplitName(text(c.kontakt), NameSplit::A), QString(), text(c.telefon),
                  text(c.telefax), text(c.email));
-            walkContacts(kontakt, [&] {
+            walkContacts(*ahead, *k, [&] {
                 line(SplitName(text(k->kontakt), NameSplit::A), text(k->stilling), text(k->telefon),
                      text(k->telefax), text(k->email));
             });
@@ -720,7 +746,7 @@ QByteArray formatBytes(AddressFormat f, st::Table& lever, st::Table& kontakt, Ex
                 ++out.records;
             };
             person(text(c.kontakt), QString(), QString(), {}, QString());
-            walkContacts(kontakt, [&] {
+            walkContacts(*ahead, *k, [&] {
                 person(text(k->kontakt), text(k->stilling), text(k->avdeling),
                        {{QStringLiteral("WORK,VOICE"), text(k->telefon)},
                         {QStringLiteral("WORK,FAX"), text(k->telefax)},
@@ -892,7 +918,8 @@ ExportOutcome ExportIntoIni(AddressFormat f, st::Table& lever, st::Table& kontak
     if (f == AddressFormat::SmsSender) {
         const QString general = QStringLiteral("General");
         ini.setValue(general, QStringLiteral("NumOfContacts"), QStringLiteral("0"));
-        ContactFields k(kontakt);
+        ContactFields k(kontakt.definition());
+        ContactsAhead ahead(lever, kontakt);
         Progress p(info.caption);
         int n = 0;
         auto entry = [&](const QString& name, const QString& cell) {
@@ -905,7 +932,7 @@ ExportOutcome ExportIntoIni(AddressFormat f, st::Table& lever, st::Table& kontak
         };
         out.ok = walkCompanies(lever, out, [&] {
             entry(text(c.navn), text(c.mobil));
-            walkContacts(kontakt, [&] { entry(text(k.kontakt), text(k.mobil)); });
+            walkContacts(ahead, k, [&] { entry(text(k.kontakt), text(k.mobil)); });
             return true;
         });
         ini.setValue(general, QStringLiteral("NumOfContacts"), QString::number(n));

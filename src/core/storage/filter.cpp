@@ -38,6 +38,11 @@ bool endsComparison(const QString& s, qsizetype i) {
     return after < s.size() && (s.at(after).isSpace() || s.at(after) == QLatin1Char('('));
 }
 
+QRegularExpressionMatch numberAt(const QString& s, qsizetype i) {
+    static const QRegularExpression number(QStringLiteral("\\G[-+]?\\d+(\\.\\d+)?"));
+    return number.match(s, i);
+}
+
 class Parser {
 public:
     explicit Parser(const QString& s) : m_s(s) {}
@@ -86,10 +91,42 @@ private:
             ++m_i;
         c.field = m_s.mid(start, m_i - start);
         skip();
+        if (keyword(QStringLiteral("IN"))) {
+            inList(c);
+            return c;
+        }
         c.op = op();
         skip();
         value(c);
         return c;
+    }
+
+    // "(1, 2, 3)" after IN: numbers only, at least one.
+    void inList(FilterComparison& c) {
+        c.op = FilterComparison::Op::In;
+        c.kind = FilterComparison::Kind::Number;
+        skip();
+        if (atEnd() || m_s.at(m_i) != QLatin1Char('('))
+            bad(QStringLiteral("ventet ( etter IN ved «%1»").arg(m_s.mid(m_i, 20)));
+        ++m_i;
+        for (;;) {
+            skip();
+            const auto m = numberAt(m_s, m_i);
+            if (!m.hasMatch() || m.capturedStart() != m_i)
+                bad(QStringLiteral("ventet et tall i IN-listen ved «%1»").arg(m_s.mid(m_i, 20)));
+            c.list.push_back(m.captured(0));
+            m_i = m.capturedEnd();
+            skip();
+            if (!atEnd() && m_s.at(m_i) == QLatin1Char(',')) {
+                ++m_i;
+                continue;
+            }
+            if (!atEnd() && m_s.at(m_i) == QLatin1Char(')')) {
+                ++m_i;
+                return;
+            }
+            bad(QStringLiteral("ventet , eller ) i IN-listen ved «%1»").arg(m_s.mid(m_i, 20)));
+        }
     }
 
     FilterComparison::Op op() {
@@ -143,8 +180,7 @@ private:
             c.kind = FilterComparison::Kind::Null;
             return;
         }
-        static const QRegularExpression number(QStringLiteral("\\G[-+]?\\d+(\\.\\d+)?"));
-        const auto m = number.match(m_s, m_i);
+        const auto m = numberAt(m_s, m_i);
         if (m.hasMatch() && m.capturedStart() == m_i) {
             const qsizetype end = m.capturedEnd();
             if (end < m_s.size() && isIdentPart(m_s.at(end)))
@@ -176,6 +212,8 @@ QString opSql(FilterComparison::Op op) {
         return QStringLiteral(">");
     case Op::Ge:
         return QStringLiteral(">=");
+    case Op::In:
+        return QStringLiteral("IN");
     }
     return QStringLiteral("=");
 }
@@ -274,6 +312,19 @@ CompiledFilter compileFilter(const FilterExpression& expr, const TableDef& def,
             parts << quoteIdent(f->name) + (c.op == FilterComparison::Op::Eq
                                                 ? QStringLiteral(" IS NULL")
                                                 : QStringLiteral(" IS NOT NULL"));
+            continue;
+        }
+        if (c.op == FilterComparison::Op::In) {
+            QStringList marks;
+            for (const QString& literal : c.list) {
+                FilterComparison one = c;
+                one.op = FilterComparison::Op::Eq;
+                one.literal = literal;
+                out.params.push_back(valueFor(one, *f));
+                marks << placeholder(n++);
+            }
+            parts << quoteIdent(f->name) + QStringLiteral(" IN (") +
+                         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
             continue;
         }
         SqlParam p = valueFor(c, *f);

@@ -3,6 +3,7 @@
 //   field op value      op: = < > <= >= <>
 //   value: a number, TRUE/FALSE (any case), 'text', 'dd.mm.yyyy' on a date field, or NULL
 //   (only with = and <>: the field has no value / has one).
+//   field IN (number, number, ...)   the field equals one of the numbers.
 // A quoted text runs to the quote that ends the comparison (followed by AND or the end), so
 // quotes inside it are ordinary characters. The parsed tree is checked against the table's
 // fields and becomes SQL in which every value is a bound parameter.
@@ -17,13 +18,14 @@
 namespace orvika::core::storage {
 
 struct FilterComparison {
-    enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge, In };
     enum class Kind { Number, Boolean, Text, Null };
     QString field; // as written
     Op op = Op::Eq;
     Kind kind = Kind::Number;
     QString literal; // number as written, or the text between the quotes
     bool boolean = false;
+    std::vector<QString> list = {}; // the numbers of IN, as written
 };
 
 struct FilterExpression {

@@ -127,6 +127,8 @@ public:
     // `masterField`, follows every move of the master, and a new row gets the master's value.
     void setMaster(Table* master, const QString& masterField, const QString& detailField);
     Table* master() const { return m_master; }
+    QString masterField() const { return m_masterField; }
+    QString detailField() const { return m_detailField; }
 
     void disableControls();
     void enableControls();

@@ -427,9 +427,10 @@ void TFirmadialog::buildMenus() {
     // An empty entry is a separator line between the groups of formats.
     for (const char* text :
          {"V-Card (.vcf)", "Microsoft SMSSender adressebok", "", "OS/2 FaxWorks",
-          "Lotus SmartCenter", "Teles.FAX", "fax2send, CSV-format", "", "Outlook Express CSV-format",
-          "Tekstfil, CSV-format", "GnomeCard (Linux)", "Squirrelmail adressebok",
-          "Tab-separert tekstfil", "", "TM-Master Office to Vessel *.axv (TmXML)", "XML"}) {
+          "Lotus SmartCenter", "Teles.FAX", "fax2send, CSV-format", "",
+          "Outlook Express CSV-format", "Tekstfil, CSV-format", "GnomeCard (Linux)",
+          "Squirrelmail adressebok", "Tab-separert tekstfil", "",
+          "TM-Master Office to Vessel *.axv (TmXML)", "XML"}) {
         if (*text == '\0')
             eksport->addSeparator();
         else

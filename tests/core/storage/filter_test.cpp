@@ -44,6 +44,13 @@ TEST(FilterGrammar, ReadsComparisonsJoinedByAnd) {
     EXPECT_EQ(e.terms[2].op, FilterComparison::Op::Ge);
     // Quotes inside a text are ordinary characters; the text ends at the last quote.
     EXPECT_EQ(e.terms[2].literal, QStringLiteral("Ål og ''x''"));
+
+    const auto in = parseFilter(QStringLiteral("REG_NR in (12001, -3,7.5 ) AND Kunde=TRUE"));
+    ASSERT_EQ(in.terms.size(), 2u);
+    EXPECT_EQ(in.terms[0].op, FilterComparison::Op::In);
+    EXPECT_EQ(in.terms[0].list, (std::vector<QString>{QStringLiteral("12001"), QStringLiteral("-3"),
+                                                      QStringLiteral("7.5")}));
+    EXPECT_TRUE(in.terms[1].boolean);
 }
 
 TEST(FilterGrammar, SqlCarriesPlaceholdersAndBoundValuesOnly) {
@@ -55,12 +62,21 @@ TEST(FilterGrammar, SqlCarriesPlaceholdersAndBoundValuesOnly) {
     EXPECT_EQ(c.params[0].value.toString(), QStringLiteral("x'' OR 1=1 --"));
     EXPECT_EQ(c.params[1].value.toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
     EXPECT_EQ(c.params[2].value.toBool(), true);
+
+    const auto in = compileFilter(
+        parseFilter(QStringLiteral("REG_NR IN (5, 12001) AND Kunde=FALSE")), def(), ph);
+    EXPECT_EQ(in.sql, QStringLiteral("\"REG_NR\" IN ($1, $2) AND \"Kunde\" = $3"));
+    ASSERT_EQ(in.params.size(), 3u);
+    EXPECT_EQ(in.params[0].value.toLongLong(), 5);
+    EXPECT_EQ(in.params[1].value.toLongLong(), 12001);
 }
 
 TEST(FilterGrammar, RefusesWhatItCannotTake) {
-    for (const char* text : {"Navn", "Navn=", "=1", "Navn='a' OR Kunde=TRUE", "Navn = 'a' AND",
-                             "Kunde=TRUE,", "Navn=\"a\"", "DATO='1.2.2026'", "DATO='29.02.2025'",
-                             "REG_NR=1e5", "Ukjent=1", "Kunde=yes"}) {
+    for (const char* text :
+         {"Navn", "Navn=", "=1", "Navn='a' OR Kunde=TRUE", "Navn = 'a' AND", "Kunde=TRUE,",
+          "Navn=\"a\"", "DATO='1.2.2026'", "DATO='29.02.2025'", "REG_NR=1e5", "Ukjent=1",
+          "Kunde=yes", "REG_NR IN ()", "REG_NR IN (1,", "REG_NR IN (1 2)", "REG_NR IN 1",
+          "REG_NR IN ('1')", "REG_NR IN (1e5)", "Kunde IN (1)"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(compileFilter(parseFilter(QString::fromLatin1(text)), def(), ph), Error);
     }
