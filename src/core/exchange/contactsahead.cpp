@@ -61,7 +61,7 @@ ContactsAhead::ContactsAhead(st::Table& companies, st::Table& contacts, int bloc
     m_master = &companies;
     m_masterField = contacts.masterField();
     m_detailField = contacts.detailField();
-    m_contacts.disableControls();
+    m_quiet.emplace(m_contacts);
     m_contacts.setMaster(nullptr, QString(), QString());
 }
 
@@ -73,7 +73,6 @@ ContactsAhead::~ContactsAhead() {
     } catch (const st::Error&) {
         // The table stays unlinked rather than the export failing on its way out.
     }
-    m_contacts.enableControls();
 }
 
 void ContactsAhead::readInto(const QString& filterText) {

@@ -7,11 +7,13 @@
 // own; when the export ends the contact table follows the company table again. Without a
 // company link the contact table is read as it stands, once per company.
 
+#include "database/tableops/controlsoff.h"
 #include "storage/table.h"
 
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvika::core::exchange {
@@ -38,6 +40,7 @@ private:
     storage::Table* m_master = nullptr;
     QString m_masterField, m_detailField;
     std::unique_ptr<storage::Table> m_reader;
+    std::optional<database::ControlsOff> m_quiet; // the contact table while it is let go
     int m_block;
     int m_masterIndex = -1; // of m_masterField in the company table
     int m_detailIndex = -1; // of m_detailField in the contact table
