@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/gui/child.h"
 #include "support/recordinglink.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
@@ -28,13 +29,8 @@ using orvika::test::RecordingDataModule;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 
+using orvika::test::child;
 namespace {
-
-template <typename W> W* child(QWidget& w, const char* name) {
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 class TAliasdialogTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "settings/tserverusersdialog.h"
 
 #include "core/database/datafiler/serverfixture.h"
+#include "support/gui/child.h"
 #include "support/servers.h"
 #include "support/tempprofile.h"
 
@@ -19,13 +20,8 @@ using orvika::gui::settings::TServerUsersDialog;
 using orvika::test::ServerPlace;
 using orvika::test::TempProfile;
 
+using orvika::test::child;
 namespace {
-
-template <typename W> W* child(QWidget& w, const char* name) {
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 QString adminUser() {
     QString user;

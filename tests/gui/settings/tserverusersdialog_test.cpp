@@ -8,6 +8,7 @@
 #include "database/login/clientconfig.h"
 #include "environment/environment.h"
 #include "support/casename.h"
+#include "support/gui/child.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -25,13 +26,8 @@ namespace ce = orvika::core::environment;
 using orvika::test::ScriptedUi;
 using orvika::test::TempProfile;
 
+using orvika::test::child;
 namespace {
-
-template <typename W> W* child(QWidget& w, const char* name) {
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 struct RefusalCase {
     const char* label;
