@@ -7,6 +7,7 @@ Xvfb and openbox); without it the test is skipped, except under CI where it fail
 
 import getpass
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -80,15 +81,22 @@ class Program:
 
     def quit(self):
         if self.alive():
-            self.key("alt+f")
-            time.sleep(0.2)
-            self.key("a")
-            try:
-                self.proc.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-                fail("the program did not end from Fil › Avslutt")
+            # A loaded machine may open the menu after the letter was typed: try again, each
+            # time waiting longer for the menu.
+            for pause in (0.2, 1.0, 3.0):
+                if not self.alive():
+                    return
+                self.xdo("key", "--clearmodifiers", "--delay", "40", "alt+f")
+                time.sleep(pause)
+                self.xdo("key", "--clearmodifiers", "--delay", "40", "a")
+                try:
+                    self.proc.wait(timeout=10)
+                    return
+                except subprocess.TimeoutExpired:
+                    self.xdo("key", "--clearmodifiers", "Escape", "Escape")
+            self.proc.kill()
+            self.proc.wait()
+            fail("the program did not end from Fil › Avslutt")
 
     def kill(self):
         if self.alive():
@@ -226,9 +234,17 @@ class Accessible:
 
 
 def start_accessibility_bus(env):
-    # The program joins the accessibility bus only when it is up as the program starts.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.a11y.Bus.GetAddress"], env=env, capture_output=True)
+    # The program joins the accessibility bus only when it is up as the program starts. On a
+    # loaded machine the bus answers with its address before its socket is there: wait for it.
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                            "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                           env=env, capture_output=True, text=True)
+        m = re.search(r'unix:path=([^,"]+)', r.stdout)
+        if r.returncode == 0 and (m is None or os.path.exists(m.group(1))):
+            return
+        time.sleep(0.2)
 
 
 def main(argv):
