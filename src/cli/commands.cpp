@@ -2,6 +2,7 @@
 #include "exportcommand.h"
 #include "printcommand.h"
 #include "servercommands.h"
+#include "synccommand.h"
 
 #include "comms/configtransfer.h"
 
@@ -240,6 +241,7 @@ const std::vector<Command>& Commands() {
                         "det fra serveren for konfigurasjon"),
          settingsTransfer},
         {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
+        {QStringLiteral("sync"), QString::fromUtf8(kSyncUsage), SyncCommand},
     };
     return commands;
 }
