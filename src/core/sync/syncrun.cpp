@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,6 +274,14 @@ void SyncRun::Scan(const QString& source, const QString& target) {
     }
     ++m_counters.folders;
     counted();
+    ++m_depth;
+    struct Leave {
+        SyncRun* run;
+        ~Leave() {
+            if (--run->m_depth == 0)
+                run->flushPending();
+        }
+    } leave{this};
 
     struct stat self {};
     if (::stat(s.constData(), &self) != 0) {
@@ -461,25 +470,57 @@ bool SyncRun::CopyFile(const QString& from, const QString& to) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (::fchmod(out, before.st_mode & 0777) != 0)
         return abandon(QStringLiteral("kan ikke sette rettigheter"), errno);
-    if (::fdatasync(out) != 0)
-        return abandon(QStringLiteral("skrivefeil"), errno);
     if (::futimens(out, times) != 0)
         return abandon(QStringLiteral("kan ikke sette tiden"), errno);
-    if (::close(out) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        ::close(in);
-        return failed(QStringLiteral("skrivefeil"), e);
-    }
     ::close(in);
-    if (::rename(temp.constData(), dst.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return failed(QStringLiteral("kan ikke erstatte"), e);
-    }
-    ++m_counters.copied;
-    m_counters.bytes += before.st_size;
+    // Start writing it out now, so the batch's flush mostly finds the work done.
+    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The temporary stays open, and so locked, until it is renamed: another run never
+    // takes it for an abandoned one.
+    m_pending.push_back({temp, dst, from, to, qint64(before.st_size), out});
+    m_pendingBytes += before.st_size;
+    if (m_depth == 0 || m_pending.size() >= kBatchFiles || m_pendingBytes >= kBatchBytes)
+        return flushPending() || m_depth > 0;
     return true;
+}
+
+bool SyncRun::flushPending() {
+    if (m_pending.empty())
+        return true;
+    // One flush per file system makes a whole batch durable before any of it is renamed
+    // over a target; a flush per file would cost a disk round trip for each.
+    std::map<dev_t, int> flushed; // device -> 0 or the flush's errno
+    for (const Pending& p : m_pending) {
+        struct stat st {};
+        const dev_t dev = ::fstat(p.fd, &st) == 0 ? st.st_dev : dev_t(0);
+        if (!flushed.count(dev))
+            flushed[dev] = ::syncfs(p.fd) == 0 ? 0 : errno;
+        p.device = dev;
+    }
+    bool all = true;
+    for (const Pending& p : m_pending) {
+        int error = flushed[p.device];
+        const char* what = "skrivefeil";
+        if (error == 0 && ::rename(p.temp.constData(), p.target.constData()) != 0) {
+            error = errno;
+            what = "kan ikke erstatte";
+        }
+        ::close(p.fd);
+        if (error != 0) {
+            ::unlink(p.temp.constData());
+            fail(QStringLiteral("kan ikke kopiere %1 til %2: %3: %4")
+                     .arg(p.from, p.to, QString::fromUtf8(what), reason(error)));
+            m_failedPairs.insert(pairKey(p.from, p.to));
+            all = false;
+            continue;
+        }
+        ++m_counters.copied;
+        m_counters.bytes += p.size;
+    }
+    m_pending.clear();
+    m_pendingBytes = 0;
+    counted();
+    return all;
 }
 
 } // namespace orvika::core::sync

@@ -9,7 +9,9 @@
 #include <QtGlobal>
 
 #include <set>
+#include <sys/types.h>
 #include <utility>
+#include <vector>
 
 namespace orvika::core::sync {
 
@@ -84,7 +86,9 @@ public:
 
     void Scan(const QString& source, const QString& target);
     void Synkroniser(const QString& source, const QString& target);
-    // True when `to` now holds `from`'s bytes and time (or would, in a dry run).
+    // True when `to` now holds `from`'s bytes and time (or would, in a dry run). Within a
+    // Scan the copies are renamed over their targets in batches, after one flush of the file
+    // system, and at the latest when the outermost Scan ends.
     bool CopyFile(const QString& from, const QString& to);
 
     // Why two folders cannot be synchronised: a relative, missing or unmounted folder, a
@@ -92,6 +96,17 @@ public:
     static QString CheckFolders(const QString& a, const QString& b);
 
 private:
+    // A copy written and closed but not yet renamed over its target.
+    struct Pending {
+        QByteArray temp, target;
+        QString from, to;
+        qint64 size = 0;
+        int fd = -1;
+        mutable dev_t device = 0;
+    };
+    static constexpr size_t kBatchFiles = 256;
+    static constexpr qint64 kBatchBytes = 128 * 1024 * 1024;
+    bool flushPending();
     void fail(const QString& text);
     void counted();
 
@@ -104,6 +119,9 @@ private:
     // The folders on the path being scanned (device, inode): a bind mount that shows a
     // folder inside itself is not walked again.
     std::set<std::pair<quint64, quint64>> m_open;
+    std::vector<Pending> m_pending;
+    qint64 m_pendingBytes = 0;
+    int m_depth = 0;                 // Scan calls under way
     std::set<QString> m_failedPairs; // the two paths of each failure of this run
 };
 
