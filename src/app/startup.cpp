@@ -11,6 +11,8 @@
 #include "register/tfirmadialog.h"
 #include "settings/settingsactions.h"
 #include "settings/taliasdialog.h"
+#include "sync/syncactions.h"
+#include "tools/toolsactions.h"
 
 namespace orvika::app {
 
@@ -63,6 +65,8 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     gui::comms::RegisterActions(registry);
     gui::settings::RegisterActions(registry);
     gui::exchange::RegisterActions(registry);
+    gui::sync::RegisterActions(registry);
+    gui::tools::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

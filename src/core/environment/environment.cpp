@@ -328,7 +328,7 @@ void CleanTemporaryFiles(bool includeSystem) {
     }
 }
 
-void StartProgramUpdate() {
+bool StartProgramUpdate() {
     QString b = brattolipath(QStringLiteral("bin"));
     const QString updater = QStringLiteral("oppdater");
     if (!QFileInfo::exists(b + updater)) {
@@ -339,11 +339,18 @@ void StartProgramUpdate() {
     ui().setBusy(true);
     const bool started = ui().startProgram(b + updater, {g_env.programPath}, b);
     ui().setBusy(false);
-    if (!started)
+    if (!started) {
+        // Without the updater there is nothing to make way for: the program keeps running.
         WriteLog(QStringLiteral("FEIL: kan ikke starte ") + b + updater);
+        ui().messageBox(QStringLiteral("FEIL"), QStringLiteral("Kan ikke starte oppdateringen (") +
+                                                    b + updater +
+                                                    QStringLiteral("). Programmet fortsetter."));
+        return false;
+    }
     WriteLog(QStringLiteral("Avslutter ") + g_env.programPath +
              QStringLiteral(" for å oppdatere i fra internett."));
     ui().requestQuit();
+    return true;
 }
 
 void LogLoginLine() {

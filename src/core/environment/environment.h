@@ -73,7 +73,9 @@ public:
 };
 void CleanTemporaryFiles(bool includeSystem);
 void DeleteFolderContents(const QString& path);
-void StartProgramUpdate();
+// Starts the updater and ends the program for it; false (and the program keeps running)
+// when the updater cannot be started.
+bool StartProgramUpdate();
 QString StandardTextFile();
 QString ProgramFileName(); // "orvika" (with its extension, if any)
 // "LOGIN: " with the logon user, node, domain and address.

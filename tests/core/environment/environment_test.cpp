@@ -285,6 +285,20 @@ TEST(Environment, StartProgramUpdateLaunchesTheUpdaterWithTheProgramPath) {
     EXPECT_EQ(ui.quitRequests, 1);
 }
 
+TEST(Environment, AnUpdaterThatCannotStartIsToldAndTheProgramKeepsRunning) {
+    TempProfile p;
+    struct RefusingUi : ScriptedUi {
+        bool startProgram(const QString&, const QStringList&, const QString&) override {
+            return false;
+        }
+    } ui;
+    EXPECT_FALSE(StartProgramUpdate());
+    EXPECT_EQ(ui.quitRequests, 0);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.shown[0].startsWith(QStringLiteral("FEIL|Kan ikke starte oppdateringen")))
+        << qPrintable(ui.shown[0]);
+}
+
 TEST(Environment, ANewSettingsFileGetsTheStandardCompanyCategoriesAndAnOldOneKeepsItsOwn) {
     {
         TempProfile fresh;
