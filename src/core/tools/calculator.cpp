@@ -132,14 +132,16 @@ bool CalculatorTape::Push(const QString& text, bool microsoftMode) {
 void CalculatorTape::PushValue(double value, bool microsoftMode) {
     if (microsoftMode)
         TickNone();
-    m_entries.insert(m_entries.begin(), TapeEntry{TapeText(value), true});
+    // What the tape shows is what it sums: the value as its two decimals read back.
+    const QString text = TapeText(value);
+    m_entries.insert(m_entries.begin(), TapeEntry{text, true, f::TextToNumber(text)});
 }
 
 double CalculatorTape::Sum() const {
     double sum = 0;
     for (const TapeEntry& e : m_entries)
         if (e.ticked)
-            sum += f::TextToNumber(e.text);
+            sum += e.value;
     return sum;
 }
 
@@ -219,9 +221,9 @@ void CalculatorTape::UntickMinAndMax() {
         return;
     // Both searches start from the first entry, so a tape of negative values has a largest.
     size_t lo = 0, hi = 0;
-    double min = f::TextToNumber(m_entries[0].text), max = min;
+    double min = m_entries[0].value, max = min;
     for (size_t i = 1; i < m_entries.size(); ++i) {
-        const double v = f::TextToNumber(m_entries[i].text);
+        const double v = m_entries[i].value;
         if (v < min) {
             min = v;
             lo = i;
@@ -283,7 +285,8 @@ bool CalculatorTape::Load(const QString& path) {
         const double v = f::TextToNumber(value);
         if (!std::isfinite(v))
             continue;
-        entries.push_back({TapeText(v), line[0] == QLatin1Char('1')});
+        const QString text = TapeText(v);
+        entries.push_back({text, line[0] == QLatin1Char('1'), f::TextToNumber(text)});
     }
     m_entries = std::move(entries);
     return true;

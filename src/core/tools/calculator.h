@@ -12,6 +12,7 @@ namespace orvika::core::tools {
 struct TapeEntry {
     QString text; // as shown: 2 decimals in 14 columns, thousands and millions apart
     bool ticked = true;
+    double value = 0; // the text's number, kept so that sums need not read the texts again
 };
 
 // The operators of the other calculation, in the order of their choice list.

@@ -18,6 +18,8 @@ void RegisterActions(gf::ActionRegistry& r) {
         c.button = QStringLiteral("CalculatorButton");
         c.trigger = [](const gf::ActionContext& ctx) {
             TKalkulatorForm* form = CalculatorForm(ctx.parent);
+            // Placed before it is first mapped, so the window manager frames it there.
+            form->StartTape();
             form->show();
             form->raise();
             form->activateWindow();
