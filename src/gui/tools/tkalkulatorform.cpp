@@ -7,6 +7,7 @@
 #include "tsysinfoform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -168,6 +169,11 @@ TKalkulatorForm::TKalkulatorForm(QWidget* parent) : QWidget(parent, Qt::Window) 
     buildMenus();
     applyState({});
     resize(kWidth, kNormalHeight);
+    // Still open when the program ends: the tape and the state are kept as on a close.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            close();
+    });
 }
 
 TKalkulatorForm::~TKalkulatorForm() = default;

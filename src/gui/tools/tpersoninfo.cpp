@@ -8,6 +8,7 @@
 #include "tpersonframe.h"
 #include "widgets/datanavigator.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -53,12 +54,16 @@ TPersonInfo::TPersonInfo(core::storage::Table* personTable, QWidget* parent)
     row->addWidget(m_search, 1);
     v->addLayout(row);
     resize(320, 460);
+    // Still open when the program ends: its position is kept as on a close.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            close();
+    });
 }
 
-TPersonInfo::~TPersonInfo() {
-    if (m_openedTable && m_table && m_table->active())
-        cd::CloseTable(*m_table);
-}
+// The table belongs to the data module, which may be gone by the time this window is: it is
+// given back in closeEvent, and at the end of the run the data module closes it.
+TPersonInfo::~TPersonInfo() = default;
 
 void TPersonInfo::ShowInfo() {
     if (m_table && !m_table->active())

@@ -458,34 +458,41 @@ TEST_F(SyncTest, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {
 TEST_F(SyncTest, ACopyCutOffLeavesNoHalfFileThatLooksSynchronised) {
     const QByteArray big(64 * 1024 * 1024, 'b');
     put(a("stor.bin"), big, 100);
-    put(b("stor.bin"), "gammel", 0);
 
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(m_b).constData(), IN_CREATE), 0);
-    QProcess cli;
-    cli.setProgram(QStringLiteral(ORVIKA_CLI));
-    cli.setArguments({QStringLiteral("sync"), QStringLiteral("--folders"), m_a, m_b});
-    cli.start();
-    ASSERT_TRUE(cli.waitForStarted());
-    // The temporary's creation in B is the moment the copy is under way.
-    alignas(inotify_event) char buf[4096];
-    struct pollfd pfd {
-        watch, POLLIN, 0
-    };
-    ssize_t n = -1;
-    if (::poll(&pfd, 1, 60000) == 1) // a guard against a hang, not a measurement
-        n = ::read(watch, buf, sizeof buf);
-    ::kill(pid_t(cli.processId()), SIGKILL);
-    cli.waitForFinished();
-    ::close(watch);
-    ASSERT_GT(n, 0);
-    const auto* ev = reinterpret_cast<const inotify_event*>(buf);
-    ASSERT_TRUE(QByteArray(ev->name).startsWith(sy::kTemporaryPrefix)) << ev->name;
-
-    EXPECT_EQ(read(b("stor.bin")), "gammel");
-    const QStringList left = entriesUnder(m_b);
-    ASSERT_EQ(left.size(), 2) << qPrintable(left.join(' ')); // the file and the temporary
+    // The kill lands while the copy is under way unless the machine holds the test back for
+    // the whole copy; then the copy went through and the cut is tried again.
+    bool cut = false;
+    for (int attempt = 0; attempt < 5 && !cut; ++attempt) {
+        put(b("stor.bin"), "gammel", 0);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(m_b).constData(), IN_CREATE), 0);
+        QProcess cli;
+        cli.setProgram(QStringLiteral(ORVIKA_CLI));
+        cli.setArguments({QStringLiteral("sync"), QStringLiteral("--folders"), m_a, m_b});
+        cli.start();
+        ASSERT_TRUE(cli.waitForStarted());
+        // The temporary's creation in B is the moment the copy is under way.
+        alignas(inotify_event) char buf[4096];
+        struct pollfd pfd {
+            watch, POLLIN, 0
+        };
+        ssize_t n = -1;
+        if (::poll(&pfd, 1, 60000) == 1) // a guard against a hang, not a measurement
+            n = ::read(watch, buf, sizeof buf);
+        ::kill(pid_t(cli.processId()), SIGKILL);
+        cli.waitForFinished();
+        ::close(watch);
+        ASSERT_GT(n, 0);
+        const auto* ev = reinterpret_cast<const inotify_event*>(buf);
+        ASSERT_TRUE(QByteArray(ev->name).startsWith(sy::kTemporaryPrefix)) << ev->name;
+        const QStringList left = entriesUnder(m_b);
+        cut = left.size() == 2; // the old file and the temporary
+        // Whichever way it went, the target is never a mix.
+        const QByteArray now = read(b("stor.bin"));
+        EXPECT_TRUE(cut ? now == "gammel" : now == big) << now.size();
+    }
+    ASSERT_TRUE(cut) << "the copy always finished before the kill";
 
     sy::SyncCounters counters;
     EXPECT_TRUE(sy::SyncRun(counters).Synchronise(m_a, m_b).complete());
