@@ -49,10 +49,8 @@ bool ConfirmSync(const QString& companyFolder, const QString& syncFolder) {
 }
 
 bool PowerOffAfterSync() {
-    cs::SetSection(QStringLiteral("KOPLA_OPTION"));
-    const bool on = cs::ReadBool(QStringLiteral("SynkStoppPC"));
-    cs::ResetSection();
-    return on;
+    const cs::SettingsSection section(QStringLiteral("KOPLA_OPTION"));
+    return cs::ReadBool(QStringLiteral("SynkStoppPC"));
 }
 
 bool FinishSync(const SyncOutcome& outcome) {

@@ -523,9 +523,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void setPowerOff(bool on) {
-        orvika::core::settings::SetSection(QStringLiteral("KOPLA_OPTION"));
+        const orvika::core::settings::SettingsSection section(QStringLiteral("KOPLA_OPTION"));
         orvika::core::settings::WriteBool(QStringLiteral("SynkStoppPC"), on);
-        orvika::core::settings::ResetSection();
     }
 
     TempProfile m_profile;
