@@ -4,6 +4,7 @@
 
 #include "support/casename.h"
 #include "support/scriptedui.h"
+#include "support/servers.h"
 #include "support/tempprofile.h"
 
 #include "database/catalogue/catalogue.h"
@@ -421,11 +422,9 @@ TEST_F(SyncTest, ADryRunCountsWhatItWouldDoAndChangesNothing) {
 TEST_F(SyncTest, AFullDiskLeavesTheOldFileWholeAndNoTemporary) {
     const QString small = m_dir.filePath(QStringLiteral("liten"));
     QDir().mkpath(small);
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0) {
-        if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))
-            FAIL() << "cannot mount a small tmpfs: " << std::strerror(errno);
-        GTEST_SKIP() << "needs a tmpfs mount (root)";
-    }
+    const bool mounted =
+        ::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") == 0;
+    ORVIKA_REQUIRE_SERVER(mounted, "a small tmpfs cannot be mounted here (needs root)");
     struct Unmount {
         QByteArray path;
         ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
