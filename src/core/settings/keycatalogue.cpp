@@ -328,6 +328,10 @@ void AddFoldersAndPrograms(Builder& b) {
     }
     b.add("Dokument_Mappe", K::String, "documents folder of the document register").users
         << U("documents");
+    b.add("DokumentInnboks", K::String,
+          "document inbox file of the suite's programs; empty: DOKUMENT.LOG in the data folder")
+            .users
+        << U("documents");
     b.add("DokumentIndex", K::Integer,
           "position of the document format chosen last in the new-document dialog")
             .users

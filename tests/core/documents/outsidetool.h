@@ -1,0 +1,57 @@
+#pragma once
+// Runs an independent program of the test machine (unrtf, pandoc, identify, Python) on a
+// file. Under ORVIKA_TEST_SERVERS=1 a missing program fails the test; elsewhere it skips.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace orvika::test {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out; // as UTF-8
+    QString err;
+    QByteArray rawOut;
+};
+
+inline QString FindTool(const QString& name) {
+    // Debian's own tools first: another python3 may stand earlier in PATH.
+    const QString system = QStringLiteral("/usr/bin/") + name;
+    if (QFile::exists(system))
+        return system;
+    return QStandardPaths::findExecutable(name);
+}
+
+inline ToolRun RunTool(const QString& program, const QStringList& args,
+                       const QByteArray& input = {}) {
+    ToolRun r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(20000))
+        return r;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.rawOut = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.rawOut);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+#define REQUIRE_TOOL(var, name)                                                                    \
+    const QString var = ::orvika::test::FindTool(QStringLiteral(name));                            \
+    do {                                                                                           \
+        if (var.isEmpty()) {                                                                       \
+            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))                 \
+                FAIL() << "the test machine lacks " name;                                          \
+            GTEST_SKIP() << "no " name;                                                            \
+        }                                                                                          \
+    } while (0)
+
+} // namespace orvika::test
