@@ -2,6 +2,8 @@
 
 #include "comms/commsactions.h"
 #include "database/datafiler/tdatafiler.h"
+#include "documents/documentsactions.h"
+#include "documents/tremainform.h"
 #include "environment/environment.h"
 #include "exchange/exchangeactions.h"
 #include "foundation/actionregistry.h"
@@ -46,7 +48,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
                  g_firmadialog->setDataModule(dataFiler);
              return dataFiler;
          }},
-        {QStringLiteral("TReMainForm"), {}},
+        {QStringLiteral("TReMainForm"), [] { return gui::documents::CreateRichEditor(); }},
         {QStringLiteral("TGiroForm"), {}},
         {QStringLiteral("TTaskForm"), {}},
         {QStringLiteral("TSyncForm"), {}},
@@ -67,6 +69,7 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     gui::exchange::RegisterActions(registry);
     gui::sync::RegisterActions(registry);
     gui::tools::RegisterActions(registry);
+    gui::documents::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

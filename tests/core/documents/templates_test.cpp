@@ -90,7 +90,7 @@ TEST_F(TemplateInstall, ShippedTemplatesGoInWhenMissingAndTheUsersOwnStay) {
 
 TEST_F(TemplateInstall, EveryShippedTemplateIsReadByItsFormatsOwnReader) {
     REQUIRE_TOOL(unrtf, "unrtf");
-    REQUIRE_TOOL(identify, "identify");
+    REQUIRE_TOOL(identify, "identify-im6.q16");
     REQUIRE_TOOL(python, "python3");
     cd::InstallTemplates();
     const QString folder = orvika::core::environment::brattolipath(QStringLiteral("maler\\docs"));
