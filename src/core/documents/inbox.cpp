@@ -5,6 +5,7 @@
 #include "foundation/codec.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
+#include "storage/database.h"
 #include "storage/error.h"
 #include "storage/table.h"
 
@@ -137,6 +138,12 @@ InboxResult ReadInbox(Table& documents, const QString& path) {
     const QList<InboxRecord> records = ParseInbox(splitLines(bytes));
     QStringList keptLines;
     documents.disableControls();
+    // One batch for the whole file: a failed record undoes only itself, and the claimed file
+    // stays until the batch is committed, so a crash loses nothing either.
+    storage::Database& db = documents.database();
+    const bool batch = !db.inBatch();
+    if (batch)
+        db.beginBatch();
     for (const InboxRecord& r : records) {
         QString reason;
         try {
@@ -165,6 +172,8 @@ InboxResult ReadInbox(Table& documents, const QString& path) {
                          .arg(r.firstLine)
                          .arg(reason));
     }
+    if (batch)
+        db.endBatch();
     documents.enableControls();
     if (!keptLines.isEmpty()) {
         const QString kept = path + QStringLiteral(".feil");

@@ -270,6 +270,7 @@ void TBildeDialog::setCompany(Table& company) {
     if (!t->active())
         m_openedTable = db::OpenTable(*t) || m_openedTable;
     const QString nr = company.field(QStringLiteral("Nr")).asString();
+    m_companyNr = company.field(QStringLiteral("Nr")).asFloat();
     db::SetFilter(*t, QStringLiteral("NR=") + (nr.isEmpty() ? QStringLiteral("0") : nr));
     setWindowTitle(QStringLiteral("Bilder til ") + nr + QLatin1Char(' ') +
                    company.field(QStringLiteral("Navn")).asString());
@@ -332,8 +333,12 @@ bool TBildeDialog::ensureRow() {
         return false;
     // A company without a picture row gets one first.
     return db::GuardedCall(*t, [&] {
-        if (t->state() == Table::State::Browse && t->isEmpty())
+        if (t->state() == Table::State::Browse && t->isEmpty()) {
             t->append();
+            // An empty table takes no filter, so the new-record rule cannot see the company.
+            if (t->field(QStringLiteral("nr")).asFloat() == 0 && m_companyNr != 0)
+                t->field(QStringLiteral("nr")).setAsFloat(m_companyNr);
+        }
     });
 }
 

@@ -75,6 +75,7 @@ private:
     QLabel* m_textPage;
     QToolBar* m_bar;
     QTabWidget* m_pages;
+    double m_companyNr = 0;
     bool m_openedTable = false;
     bool m_shownOnce = false;
 };
