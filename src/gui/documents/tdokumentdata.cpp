@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -120,7 +121,10 @@ TDokumentData::TDokumentData(db::DataModule& dm, QWidget* parent) : QDialog(pare
     connect(m_company, qOverload<int>(&QComboBox::activated), this, [this] { CompanyChosen(); });
 
     auto* top = new QVBoxLayout(this);
-    top->addWidget(m_navigator);
+    auto* navRow = new QHBoxLayout;
+    navRow->addWidget(m_navigator);
+    navRow->addStretch();
+    top->addLayout(navRow);
     top->addWidget(m_tabs, 1);
     top->addLayout(buttons);
     resize(620, 430);

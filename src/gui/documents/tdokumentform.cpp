@@ -80,6 +80,9 @@ TDokumentForm::TDokumentForm(db::DataModule& dm, QWidget* parent) : QDialog(pare
     m_grid->setDataSource(src);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    if (const int dato = m_grid->dataModel()->columnOf(QStringLiteral("DATO")); dato >= 0)
+        m_grid->setColumnWidth(dato,
+                               fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 16);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDoubleClick(); });

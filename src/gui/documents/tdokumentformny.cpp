@@ -4,6 +4,7 @@
 #include "database/tableops/tableops.h"
 #include "documents/templates.h"
 #include "environment/dialogs.h"
+#include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
 #include "storage/table.h"
@@ -69,6 +70,7 @@ TDokumentFormNy::TDokumentFormNy(db::DataModule& dm, QWidget* parent) : QDialog(
     right->addStretch();
     right->addLayout(buttons);
     auto* top = new QHBoxLayout(this);
+    m_formats->setMinimumWidth(m_formats->sizeHintForColumn(0) + 24);
     top->addWidget(m_formats, 1);
     top->addLayout(right, 2);
     resize(640, 360);
@@ -103,6 +105,9 @@ void TDokumentFormNy::showEvent(QShowEvent* e) {
             company->hasField(QStringLiteral("FirmaBane")))
             folder = company->field(QStringLiteral("FirmaBane")).asString();
     }
+    // No folder anywhere: the program's own documents folder, never the root.
+    if (folder.trimmed().isEmpty())
+        folder = core::environment::brattolipath(QStringLiteral("data\\docs"));
     m_folder->setText(folder);
     m_name->setText(QStringLiteral("NyttDokument"));
     m_name->setFocus();

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -115,7 +116,12 @@ TReMainForm::TReMainForm(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // The caret panel fits its text in this font (the designed 120 pixels cut it).
+        const int need =
+            i == 0
+                ? fontMetrics().horizontalAdvance(QStringLiteral("Linje: 9999   kolonne: 9999")) + 8
+                : 0;
+        m_panels[i]->setFixedWidth(std::max(widths[i], need));
         if (i == 1)
             m_panels[i]->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(m_panels[i]);
@@ -388,11 +394,12 @@ void TReMainForm::syncToolBar() {
     const int size =
         font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
     m_fontSize->setValue(size);
-    const int i = m_fontName->findText(font.family());
+    // "Arial" may stand for a metric twin: the list shows the family actually used.
+    int i = m_fontName->findText(font.family(), Qt::MatchFixedString);
+    if (i < 0)
+        i = m_fontName->findText(QFontInfo(font).family(), Qt::MatchFixedString);
     if (i >= 0)
         m_fontName->setCurrentIndex(i);
-    else
-        m_fontName->setEditText(font.family());
     const Qt::Alignment a = m_editor->alignment() & Qt::AlignHorizontal_Mask;
     action(QStringLiteral("AlignLeft"))->setChecked(!(a & (Qt::AlignHCenter | Qt::AlignRight)));
     action(QStringLiteral("AlignCenter"))->setChecked(a & Qt::AlignHCenter);
