@@ -16,8 +16,13 @@ namespace cd = orvika::core::documents;
 
 namespace {
 
+// A table on a record: after last() it stands at its end, still on the last record.
+bool hasRecord(core::storage::Table& t) {
+    return t.active() && !(t.state() == core::storage::Table::State::Browse && t.isEmpty());
+}
+
 bool hasCompany(const gf::ActionContext& ctx) {
-    return ctx.dataModule && ctx.company && ctx.company->active() && !ctx.company->eof();
+    return ctx.dataModule && ctx.company && hasRecord(*ctx.company);
 }
 
 void documentsOfCompany(const gf::ActionContext& ctx) {

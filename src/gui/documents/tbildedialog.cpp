@@ -322,7 +322,7 @@ void TBildeDialog::closeEvent(QCloseEvent* e) {
 void TBildeDialog::UpdateStretch() {
     Table* t = table();
     bool on = false;
-    if (t && t->active() && !(t->eof() && t->bof() && t->state() == Table::State::Browse))
+    if (t && t->active() && !(t->state() == Table::State::Browse && t->isEmpty()))
         on = t->field(QStringLiteral("strekk")).asBoolean();
     m_picture->setStretch(on);
 }

@@ -139,7 +139,8 @@ QPushButton* TDokumentData::button(const QString& caption) const {
 
 QString TDokumentData::documentPath() const {
     Table* t = documents(m_dm);
-    if (!t || !t->active() || (t->eof() && t->state() == Table::State::Browse))
+    // After last() the table stands at its end but still on its last record.
+    if (!t || !t->active() || (t->state() == Table::State::Browse && t->isEmpty()))
         return {};
     return t->field(QStringLiteral("DOKUMENT")).asString();
 }
@@ -211,7 +212,7 @@ void TDokumentData::NyttDokumentClick() {
 void TDokumentData::CompanyChosen() {
     Table* t = documents(m_dm);
     Table* company = m_dm.table(QStringLiteral("FirmaTable"));
-    if (!t || !company || !company->active() || company->eof())
+    if (!t || !company || !company->active() || company->isEmpty())
         return;
     if (t->state() != Table::State::Edit && t->state() != Table::State::Insert)
         return;

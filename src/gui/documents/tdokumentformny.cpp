@@ -101,7 +101,7 @@ void TDokumentFormNy::showEvent(QShowEvent* e) {
     if (folder.isEmpty()) {
         Table* docs = m_dm.table(QStringLiteral("DokumentTable"));
         Table* company = m_dm.table(QStringLiteral("FirmaTable"));
-        if (docs && docs->filtered() && company && company->active() && !company->eof() &&
+        if (docs && docs->filtered() && company && company->active() && !company->isEmpty() &&
             company->hasField(QStringLiteral("FirmaBane")))
             folder = company->field(QStringLiteral("FirmaBane")).asString();
     }

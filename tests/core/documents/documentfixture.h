@@ -7,6 +7,7 @@
 #include "database/rules/recordrules.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/printto.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
 
@@ -15,14 +16,6 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-#ifndef ORVIKA_QSTRING_PRINTTO
-#define ORVIKA_QSTRING_PRINTTO
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-#endif
 
 namespace orvika::test {
 

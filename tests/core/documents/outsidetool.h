@@ -2,11 +2,13 @@
 // Runs an independent program of the test machine (unrtf, pandoc, identify, Python) on a
 // file. Under ORVIKA_TEST_SERVERS=1 a missing program fails the test; elsewhere it skips.
 
+#include "support/servers.h"
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace orvika::test {
@@ -44,14 +46,9 @@ inline ToolRun RunTool(const QString& program, const QStringList& args,
     return r;
 }
 
+// Ends the test (failed under CI, skipped elsewhere) when the machine lacks the program.
 #define REQUIRE_TOOL(var, name)                                                                    \
     const QString var = ::orvika::test::FindTool(QStringLiteral(name));                            \
-    do {                                                                                           \
-        if (var.isEmpty()) {                                                                       \
-            if (qEnvironmentVariable("ORVIKA_TEST_SERVERS") == QLatin1String("1"))                 \
-                FAIL() << "the test machine lacks " name;                                          \
-            GTEST_SKIP() << "no " name;                                                            \
-        }                                                                                          \
-    } while (0)
+    ORVIKA_REQUIRE_SERVER(!var.isEmpty(), "the test machine lacks " name)
 
 } // namespace orvika::test

@@ -6,6 +6,7 @@
 #include "documents/tdokumentdata.h"
 #include "foundation/qtui.h"
 
+#include <QStandardPaths>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -64,6 +65,9 @@ TEST_F(DesktopOpen, APathWithShellCharactersReachesTheOpenerAsOneArgument) {
     AddRecord(m_dm->documents(), {{"DOKUMENT", hostile}, {"NR", 12001.0}});
     m_dm->documents().last();
     gd::TDokumentData data(*m_dm);
+    ASSERT_EQ(m_dm->documents().field(QStringLiteral("DOKUMENT")).asString(), hostile);
+    ASSERT_TRUE(QFileInfo(hostile).isFile());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty());
     data.RedigerClick();
     EXPECT_EQ(opened(1), (QStringList{hostile, QStringLiteral("---")}));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
