@@ -3,6 +3,7 @@
 #include "database/datamodule/datamodule.h"
 #include "database/login/aliaschoice.h"
 #include "database/tableops/tableops.h"
+#include "documents/sanescan.h"
 #include "environment/dialogs.h"
 #include "foundation/ui.h"
 #include "placement.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -46,6 +48,7 @@
 namespace orvika::gui::documents {
 
 namespace db = orvika::core::database;
+namespace cd = orvika::core::documents;
 namespace cs = orvika::core::settings;
 namespace fd = orvika::core::foundation;
 using orvika::core::storage::Table;
@@ -102,6 +105,7 @@ TBildeDialog::TBildeDialog(db::DataModule& dm, QWidget* parent) : QMainWindow(pa
     addButton(QStringLiteral("Kopier"), "KopierButton", &TBildeDialog::KopierClick);
     addButton(QStringLiteral("Klipp ut"), "KlippUtButton", &TBildeDialog::KlippUtClick);
     addButton(QStringLiteral("Scan"), "ScanButton", &TBildeDialog::ScanClick);
+    addButton(QStringLiteral("Skann (SANE)"), "SaneButton", &TBildeDialog::SaneScanClick);
     addButton(QStringLiteral("Utskrift"), "UtskriftButton", &TBildeDialog::UtskriftClick);
     m_stretch = new widgets::DataCheckBox(QStringLiteral("Tilpass"), m_bar);
     m_stretch->setObjectName(QStringLiteral("Tilpass"));
@@ -349,15 +353,57 @@ void TBildeDialog::LimInnClick() {
                             QStringLiteral("Utklippstavlen har ikke noe bilde."));
         return;
     }
-    if (!ensureRow())
+    storeImage(image);
+}
+
+bool TBildeDialog::ScanFromDevice(const QString& device) {
+    QString error;
+    const QImage image = cd::ScanImage(device, &error);
+    if (image.isNull()) {
+        fd::ui().messageBox(QStringLiteral("FEIL"), error);
+        return false;
+    }
+    return storeImage(image);
+}
+
+void TBildeDialog::SaneScanClick() {
+    QString error;
+    const QList<cd::ScanDevice> devices = cd::ScanDevices(&error);
+    if (devices.isEmpty()) {
+        fd::ui().messageBox(QStringLiteral("Skann (SANE)"),
+                            QStringLiteral("Fant ingen skanner.") +
+                                (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
         return;
+    }
+    QString device = devices.front().name;
+    if (devices.size() > 1) {
+        QStringList labels;
+        for (const cd::ScanDevice& d : devices)
+            labels << d.name + QStringLiteral("  ") + d.label;
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(this, QStringLiteral("Skann (SANE)"), QStringLiteral("Skanner:"),
+                                  labels, 0, false, &ok);
+        if (!ok || !labels.contains(chosen))
+            return;
+        device = devices[int(labels.indexOf(chosen))].name;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScanFromDevice(device);
+    QApplication::restoreOverrideCursor();
+}
+
+bool TBildeDialog::storeImage(const QImage& image) {
+    if (!ensureRow())
+        return false;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    if (m_picture->setPictureData(png))
-        if (Table* t = table())
-            db::GuardedCall(*t, [&] { t->post(); });
+    if (!m_picture->setPictureData(png))
+        return false;
+    Table* t = table();
+    return t && db::GuardedCall(*t, [&] { t->post(); });
 }
 
 void TBildeDialog::KopierClick() {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QImage;
 class QLabel;
 class QPrinter;
 class QTabWidget;
@@ -51,6 +52,11 @@ public:
     void KopierClick();
     void KlippUtClick();
     void ScanClick();
+    // "Skann (SANE)": the devices SANE finds, a choice when there are several, the scan.
+    void SaneScanClick();
+    // A scan from the device into the current company's picture; false (after a message) when
+    // it fails.
+    bool ScanFromDevice(const QString& device);
     void UtskriftClick();
     // One page: the picture at 10, 10 (in printer pixels scaled from the screen's), fitted
     // to the page. The rectangle it was drawn in.
@@ -64,6 +70,7 @@ protected:
 private:
     core::storage::Table* table() const;
     bool ensureRow();
+    bool storeImage(const QImage& image);
     void setCompany(core::storage::Table& company);
 
     core::database::DataModule& m_dm;

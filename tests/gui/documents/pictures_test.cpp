@@ -2,6 +2,7 @@
 
 #include "guifixture.h"
 
+#include "../../core/documents/sanetestdevice.h"
 #include "documents/tbildedialog.h"
 #include "settings/settings.h"
 #include "widgets/datapicture.h"
@@ -150,4 +151,19 @@ TEST_F(Pictures, PrintScalesByResolutionAndFitsThePage) {
         }
         EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("bilde.pdf"))).size(), 0);
     }
+}
+
+TEST_F(Pictures, AScanFromTheSaneTestDeviceBecomesTheCompanysPicture) {
+    auto device = std::make_unique<SaneTestDevice>();
+    ASSERT_TRUE(gotoCompany("Havbris AS"));
+    gd::TBildeDialog* w = gd::TBildeDialog::OpenForCompany(*m_dm, m_dm->companies(), nullptr);
+    EXPECT_TRUE(w->button(QStringLiteral("Skann (SANE)")));
+    const bool scanned = w->ScanFromDevice(QStringLiteral("test:0"));
+    device.reset();
+    ASSERT_TRUE(scanned) << m_ui.shown.join('\n').toStdString();
+    EXPECT_EQ(pics().field(QStringLiteral("nr")).asFloat(), 12002.0);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(pics().field(QStringLiteral("bilde")).asBytes()));
+    EXPECT_NEAR(stored.width(), 157, 2);
+    EXPECT_EQ(pics().state(), Table::State::Browse);
 }
