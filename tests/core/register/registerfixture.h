@@ -1,12 +1,13 @@
 #pragma once
-// A data module of our own for the register: the company, contact and posting tables of
-// the catalogue in one alias of a real embedded database, with the contact list following
-// the company, and a scripted Ui that answers and records what the user would have seen.
+// The register tests' data module: the shared catalogue data module with the company,
+// contact and posting tables in one alias of a real embedded database (the contact list
+// follows the company), and a scripted Ui that answers and records what the user saw.
 
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
 #include "storage/database.h"
 #include "storage/table.h"
+#include "support/cataloguedatamodule.h"
 #include "support/printto.h"
 #include "support/scriptedui.h"
 #include "support/tempprofile.h"
@@ -19,52 +20,25 @@
 
 namespace orvika::test {
 
-class RegisterDataModule : public core::database::DataModule {
+class RegisterDataModule : public CatalogueDataModule {
 public:
-    RegisterDataModule(const QString& folder, const QString& alias) {
-        m_db = core::storage::Database::openEmbedded(folder + QStringLiteral("/etc"));
-        m_db->addAlias(alias, folder + QStringLiteral("/firmadata"));
-        for (const char* c : {"FirmaTable", "KontaktTable", "PosteringTable"}) {
-            const core::storage::TableDef* def =
-                core::database::CatalogueTable(QString::fromLatin1(c));
-            m_db->createTable(alias, *def);
-            auto t = std::make_unique<core::storage::Table>(*m_db, *def);
-            t->setDatabaseName(alias);
-            m_tables.insert(QString::fromLatin1(c).toLower(), t.get());
-            m_owned.push_back(std::move(t));
-        }
-        table(QStringLiteral("KontaktTable"))
-            ->setMaster(table(QStringLiteral("FirmaTable")), QStringLiteral("Nr"),
-                        QStringLiteral("Nr"));
-    }
+    RegisterDataModule(const QString& folder, const QString& alias)
+        : CatalogueDataModule(embedded(folder, alias), alias, true,
+                              {QStringLiteral("FirmaTable"), QStringLiteral("KontaktTable"),
+                               QStringLiteral("PosteringTable")}) {}
     ~RegisterDataModule() override { closeAll(); }
-
-    void openAll() {
-        for (auto& t : m_owned)
-            if (!t->active())
-                t->open();
-    }
-    void closeAll() {
-        for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
-            (*it)->close();
-    }
-
-    core::storage::Table* table(const QString& componentName) override {
-        return m_tables.value(componentName.toLower());
-    }
-    core::storage::Database& database() override { return *m_db; }
-    QDate workingDate() const override { return QDate::currentDate(); }
-    const core::database::WorkTimeValues& workTime() const override { return m_work; }
 
     core::storage::Table& firma() { return *table(QStringLiteral("FirmaTable")); }
     core::storage::Table& kontakt() { return *table(QStringLiteral("KontaktTable")); }
     core::storage::Table& poster() { return *table(QStringLiteral("PosteringTable")); }
 
 private:
-    std::unique_ptr<core::storage::Database> m_db;
-    QHash<QString, core::storage::Table*> m_tables;
-    std::vector<std::unique_ptr<core::storage::Table>> m_owned;
-    core::database::WorkTimeValues m_work;
+    static std::unique_ptr<core::storage::Database> embedded(const QString& folder,
+                                                             const QString& alias) {
+        auto db = core::storage::Database::openEmbedded(folder + QStringLiteral("/etc"));
+        db->addAlias(alias, folder + QStringLiteral("/firmadata"));
+        return db;
+    }
 };
 
 class RegisterTest : public ::testing::Test {
