@@ -10,6 +10,7 @@
 #include "placement.h"
 #include "ruler.h"
 #include "settings/settings.h"
+#include "spellhighlighter.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,6 +28,7 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -90,6 +92,24 @@ TReMainForm::TReMainForm(QWidget* parent) : QMainWindow(parent) {
     font.setPixelSize(13);
     m_editor->document()->setDefaultFont(font);
     m_editor->setFont(font);
+    new SpellHighlighter(m_spelling, m_editor->document());
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editor, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu* menu = m_editor->createStandardContextMenu(p);
+        const int pos = m_editor->cursorForPosition(p).position();
+        const QStringList words = SuggestionsAt(pos);
+        if (!words.isEmpty()) {
+            QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+            for (const QString& w : words) {
+                QAction* a = new QAction(w, menu);
+                connect(a, &QAction::triggered, this, [this, pos, w] { ReplaceWordAt(pos, w); });
+                menu->insertAction(first, a);
+            }
+            menu->insertSeparator(first);
+        }
+        menu->exec(m_editor->viewport()->mapToGlobal(p));
+        delete menu;
+    });
     m_ruler = new Ruler(this);
     m_opacity = new QSlider(Qt::Vertical, this);
     m_opacity->setObjectName(QStringLiteral("Gjennomsiktighet"));
@@ -409,6 +429,30 @@ void TReMainForm::syncToolBar() {
     const int left = int(b.leftMargin()), indent = int(b.textIndent());
     m_ruler->setIndents({left + indent, -indent, int(b.rightMargin())});
     m_syncing = false;
+}
+
+QStringList TReMainForm::SuggestionsAt(int position) const {
+    if (!m_spelling.available())
+        return {};
+    const QTextBlock block = m_editor->document()->findBlock(position);
+    const auto [start, length] = WordAt(block.text(), position - block.position());
+    if (length == 0)
+        return {};
+    const QString word = block.text().mid(start, length);
+    return m_spelling.correct(word) ? QStringList() : m_spelling.suggestions(word);
+}
+
+void TReMainForm::ReplaceWordAt(int position, const QString& word) {
+    const QTextBlock block = m_editor->document()->findBlock(position);
+    const auto [start, length] = WordAt(block.text(), position - block.position());
+    if (length == 0)
+        return;
+    QTextCursor c(m_editor->document());
+    c.setPosition(block.position() + start + 1);
+    const QTextCharFormat format = c.charFormat();
+    c.setPosition(block.position() + start);
+    c.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+    c.insertText(word, format);
 }
 
 void TReMainForm::UpdateStatus() {

@@ -2,6 +2,7 @@
 // "Rich Editor": a small word processor for one rich or plain text file at a time, and the
 // letters the main window asks for. Made at start-up, shown on demand.
 
+#include "documents/spelling.h"
 #include "documents/texttools.h"
 
 #include <QMainWindow>
@@ -56,6 +57,11 @@ public:
     void ApplyLineTool(core::documents::LineTool tool);
     void PasteColumn();
     void UpdateStatus();
+    const core::documents::SpellChecker& spelling() const { return m_spelling; }
+    // The suggestions the editor's context menu offers at a document position.
+    QStringList SuggestionsAt(int position) const;
+    // Replaces the word at the position by `word`.
+    void ReplaceWordAt(int position, const QString& word);
     // A dropped file: refused (with a message) when it is a folder, too big or no text.
     bool DropFile(const QString& path);
 
@@ -74,6 +80,7 @@ private:
     bool saveTo(const QString& path, bool plain);
     void applyEdits(const QList<core::documents::LineEdits>& perBlock);
 
+    core::documents::SpellChecker m_spelling;
     QTextEdit* m_editor;
     Ruler* m_ruler;
     QSlider* m_opacity;

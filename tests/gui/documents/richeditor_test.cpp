@@ -8,6 +8,7 @@
 #include "documents/ruler.h"
 #include "documents/tremainform.h"
 #include "settings/settings.h"
+#include "support/servers.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <sys/stat.h>
 
 namespace cd = orvika::core::documents;
@@ -284,4 +286,29 @@ TEST(RichEditorStart, TheCommandLineFileIsOpenedOnce) {
     e.hide();
     e.show();
     EXPECT_TRUE(e.editor()->toPlainText().isEmpty());
+}
+
+TEST_F(RichEditor, MisspeltWordsAreUnderlinedWithSuggestions) {
+    gd::TReMainForm e;
+    ORVIKA_REQUIRE_SERVER(e.spelling().available(),
+                          "the Bokmål dictionary (hunspell-no) is not installed");
+    e.show();
+    e.editor()->setPlainText(QStringLiteral("Med vennlig hilsne fra Tromsø"));
+    QApplication::processEvents();
+    const QTextBlock block = e.editor()->document()->firstBlock();
+    bool wrongUnderlined = false, rightUnderlined = false;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+        const QString word = block.text().mid(r.start, r.length);
+        if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline) {
+            wrongUnderlined = wrongUnderlined || word == QLatin1String("hilsne");
+            rightUnderlined = rightUnderlined || word != QLatin1String("hilsne");
+        }
+    }
+    EXPECT_TRUE(wrongUnderlined);
+    EXPECT_FALSE(rightUnderlined);
+    EXPECT_TRUE(e.SuggestionsAt(14).contains(QStringLiteral("hilsen")));
+    EXPECT_TRUE(e.SuggestionsAt(25).isEmpty()) << "Tromsø is spelt right";
+    e.ReplaceWordAt(14, QStringLiteral("hilsen"));
+    EXPECT_EQ(e.editor()->toPlainText(), QStringLiteral("Med vennlig hilsen fra Tromsø"));
+    m_ui.answer(DialogResult::No);
 }
