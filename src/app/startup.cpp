@@ -15,6 +15,7 @@
 #include "settings/taliasdialog.h"
 #include "sync/syncactions.h"
 #include "tools/toolsactions.h"
+#include "time/timeactions.h"
 
 namespace orvika::app {
 
@@ -70,6 +71,7 @@ void RegisterMainWindowActions([[maybe_unused]] gui::foundation::ActionRegistry&
     gui::sync::RegisterActions(registry);
     gui::tools::RegisterActions(registry);
     gui::documents::RegisterActions(registry);
+    gui::time::RegisterActions(registry);
 }
 
 std::vector<std::unique_ptr<QObject>> CreateStartupWindows() {

@@ -155,11 +155,25 @@ QString NormaliseTime(const QString& text) {
     case 4:
         if (digit(s[0]) && digit(s[1]) && digit(s[2]) && digit(s[3]))
             return s.left(2) + QLatin1Char(':') + s.mid(2);
+        // "8:30" is typed as often as "830".
+        if (digit(s[0]) && s[1] == QLatin1Char(':') && digit(s[2]) && digit(s[3]))
+            return QStringLiteral("0") + s;
         break;
     default:
         break;
     }
     return s;
+}
+
+bool IsClockTime(const QString& text) {
+    if (text.size() != 5 || text[2] != QLatin1Char(':'))
+        return false;
+    for (int i : {0, 1, 3, 4})
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    const int hours = text.left(2).toInt();
+    const int minutes = text.mid(3).toInt();
+    return minutes < 60 && (hours < 24 || (hours == 24 && minutes == 0));
 }
 
 QString NumberText(double value, int width, int decimals) {

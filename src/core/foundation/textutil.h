@@ -27,6 +27,8 @@ QString TrimSpaces(const QString& text);
 QString TrimRight(const QString& text);
 QString RealToText(double value, int width, int decimals);
 QString NormaliseTime(const QString& text);
+// "hh:mm" from 00:00 to 24:00.
+bool IsClockTime(const QString& text);
 QString NumberText(double value, int width, int decimals);
 QString GroupedNumberText(double value, int width, int decimals);
 double TextToNumber(const QString& text);

@@ -65,6 +65,8 @@ public:
     int rightMargin() const; // read from the settings each time
     int bottomLimit() const;
     const QString& companyLine() const { return m_companyLine; }
+    // A report may print another line under the header (after BeginListJob, which sets it).
+    void setCompanyLine(const QString& line) { m_companyLine = line; }
     const QString& headerText() const { return m_header; }
     const QString& titleText() const { return m_title; }
 

@@ -933,25 +933,35 @@ QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
 
 std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QString& sumField,
                                         Rows rows) {
+    std::vector<GroupSum> out;
+    for (GroupSums& g : groupedSums(groupFields, {sumField}, rows))
+        out.push_back({std::move(g.keys), g.sums.front()});
+    return out;
+}
+
+std::vector<GroupSums> Table::groupedSums(const QStringList& groupFields,
+                                          const QStringList& sumFields, Rows rows,
+                                          const std::vector<FilterComparison>& extra) {
     std::vector<const FieldDef*> groups;
     QStringList cols;
     for (const QString& g : groupFields) {
         groups.push_back(&storedField(g));
         cols << quoteIdent(groups.back()->name);
     }
-    const FieldDef& sum = storedField(sumField);
-    const CompiledFilter where = condition(rows, {});
+    for (const QString& s : sumFields)
+        cols << quoteIdent(storedField(s).name);
+    const CompiledFilter where = condition(rows, extra);
     // One pass in storage order, grouped here: cheaper than the sort a GROUP BY costs.
     auto st = m_db.backend().prepare(
-        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-        quoteIdent(sum.name) + QStringLiteral(" FROM ") + tableRef() +
-        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql));
+        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+        tableRef() + (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql));
     int i = 1;
     for (const auto& p : where.params)
         st->bindValue(i++, p.value, p.type);
-    std::vector<GroupSum> out;
+    std::vector<GroupSums> out;
     QHash<QByteArray, size_t> index;
     const int n = int(groups.size());
+    const int sums = int(sumFields.size());
     st->execute();
     try {
         while (st->next()) {
@@ -974,11 +984,13 @@ std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QS
             }
             auto it = index.constFind(key);
             if (it == index.constEnd()) {
-                out.push_back({std::move(keys), 0});
+                out.push_back({std::move(keys), std::vector<double>(size_t(sums), 0.0)});
                 it = index.insert(key, out.size() - 1);
             }
-            if (!st->isNull(n))
-                out[*it].sum += st->columnDouble(n);
+            std::vector<double>& into = out[*it].sums;
+            for (int s = 0; s < sums; ++s)
+                if (!st->isNull(n + s))
+                    into[size_t(s)] += st->columnDouble(n + s);
         }
     } catch (...) {
         st->reset();

@@ -49,6 +49,11 @@ struct GroupSum {
     std::vector<QVariant> keys;
     double sum = 0;
 };
+// The same with several summed fields, in the order they were asked for.
+struct GroupSums {
+    std::vector<QVariant> keys;
+    std::vector<double> sums;
+};
 
 class Table : public QObject {
     Q_OBJECT
@@ -145,6 +150,10 @@ public:
     // Sums of `sumField` per distinct combination of `groupFields` over `rows`, in one pass.
     std::vector<GroupSum> groupedSum(const QStringList& groupFields, const QString& sumField,
                                      Rows rows = Rows::Shown);
+    // Several sums per group in the same one pass, over `rows` narrowed by `extra`.
+    std::vector<GroupSums> groupedSums(const QStringList& groupFields, const QStringList& sumFields,
+                                       Rows rows = Rows::Shown,
+                                       const std::vector<FilterComparison>& extra = {});
 
     int fieldCount() const { return int(m_def.fields.size()); }
     bool hasField(const QString& name) const;

@@ -30,12 +30,25 @@ TEST(TextUtil, NormaliseTime) {
     struct {
         const char *in, *want;
     } cases[] = {
-        {"8.30", "08:30"}, {"8", "08:00"},    {"14", "14:00"},  {"14:30", "14:30"},
-        {"830", "08:30"},  {"1430", "14:30"}, {"8:30", "8:30"}, {"0", "0"},
-        {"2599", "25:99"}, {"kl 7", "07:00"}, {"030", "030"},   {"", ""},
+        {"8.30", "08:30"}, {"8", "08:00"},    {"14", "14:00"},   {"14:30", "14:30"},
+        {"830", "08:30"},  {"1430", "14:30"}, {"8:30", "08:30"}, {"0", "0"},
+        {"2599", "25:99"}, {"kl 7", "07:00"}, {"030", "030"},    {"", ""},
     };
     for (auto& c : cases)
         EXPECT_EQ(NormaliseTime(QString::fromUtf8(c.in)), QString::fromUtf8(c.want)) << c.in;
+}
+
+TEST(TextUtil, ClockTimesFromMidnightToMidnight) {
+    struct {
+        const char* text;
+        bool clock;
+    } cases[] = {
+        {"00:00", true},  {"08:30", true},  {"23:59", true},  {"24:00", true},
+        {"24:01", false}, {"25:00", false}, {"12:60", false}, {"8:30", false},
+        {"0830", false},  {"ab:cd", false}, {"", false},      {"12:3x", false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(IsClockTime(QString::fromUtf8(c.text)), c.clock) << c.text;
 }
 
 TEST(TextUtil, NumbersInAndOut) {
