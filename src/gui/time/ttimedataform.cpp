@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -782,6 +783,14 @@ void TTimeDataForm::closeEvent(QCloseEvent* e) {
 
 bool TTimeDataForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::FocusOut) {
+        // Only the user leaving a field counts: not a message box or menu taking the focus
+        // (a refusal's own message would otherwise refuse again).
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (m_inExit || why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason ||
+            why == Qt::MenuBarFocusReason)
+            return false;
+        m_inExit = true;
+        const auto done = qScopeGuard([this] { m_inExit = false; });
         if (watched == m_dato)
             DatoExit();
         else if (watched == m_fra)

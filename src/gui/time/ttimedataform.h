@@ -122,7 +122,7 @@ private:
     widgets::DataLookupComboBox* m_firma = nullptr;
     QButtonGroup* m_fravaerGroup = nullptr;
     bool m_showing = false;
-    bool m_closing = false;
+    bool m_inExit = false;
 };
 
 } // namespace orvika::gui::time
