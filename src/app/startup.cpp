@@ -16,6 +16,7 @@
 #include "sync/syncactions.h"
 #include "tools/toolsactions.h"
 #include "time/timeactions.h"
+#include "time/ttaskform.h"
 
 namespace orvika::app {
 
@@ -24,6 +25,7 @@ namespace {
 // learn of it once it is connected.
 gui::register_::TFirmadialog* g_firmadialog = nullptr;
 gui::settings::TAliasdialog* g_aliasDialog = nullptr;
+core::database::TDataFiler* g_dataFiler = nullptr;
 } // namespace
 
 std::vector<LongLivedWindow>& StartupWindows() {
@@ -42,6 +44,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
         {QStringLiteral("TDataFiler"),
          [] {
              auto* dataFiler = new core::database::TDataFiler;
+             g_dataFiler = dataFiler;
              if (g_aliasDialog)
                  g_aliasDialog->setDataModule(dataFiler);
              dataFiler->DataFilerCreate(core::environment::env().arguments);
@@ -51,7 +54,7 @@ std::vector<LongLivedWindow>& StartupWindows() {
          }},
         {QStringLiteral("TReMainForm"), [] { return gui::documents::CreateRichEditor(); }},
         {QStringLiteral("TGiroForm"), {}},
-        {QStringLiteral("TTaskForm"), {}},
+        {QStringLiteral("TTaskForm"), [] { return gui::time::CreateTaskForm(g_dataFiler); }},
         {QStringLiteral("TSyncForm"), {}},
         {QStringLiteral("TPrintForm"), [] { return gui::printing::CreatePrintForm(); }},
         {QStringLiteral("TLetForm"), {}},
