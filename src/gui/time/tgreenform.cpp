@@ -4,6 +4,7 @@
 #include "database/rules/recordrules.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
+#include "foundation/windowplacement.h"
 #include "storage/table.h"
 #include "time/tasks.h"
 #include "timewindows.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvika::gui::time {
@@ -107,12 +109,14 @@ void TGreenForm::updateButtons() {
 }
 
 void TGreenForm::FormShow() {
-    ce::WindowGeometry g{x(), y(), kWidth, kHeight};
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
                                                           : QSize(1024, 768);
+    // Never placed before: the middle of the screen.
+    ce::WindowGeometry g{(screen.width() - kWidth) / 2, (screen.height() - kHeight) / 2, kWidth,
+                         kHeight};
     ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
                            screen.height());
-    move(g.left, g.top);
+    foundation::PlaceFrame(this, QPoint(g.left, g.top));
     setFixedSize(kWidth, kHeight);
     updateButtons();
 }
@@ -179,14 +183,22 @@ TGreenForm* Reminder() {
 
 bool CheckDueTasksAndRemind(cd::DataModule& dm, QWidget* parent) {
     Table* hours = dm.table(QStringLiteral("TidTable"));
-    if (!hours || !hours->active())
+    if (!hours)
         return false;
+    // The check opens the hours table when the start-up left it closed.
     if (!ct::CheckDueTasks(*hours, ct::TaskUser(ce::CurrentUserName()), QDate::currentDate()))
         return false;
     if (!g_note)
         g_note = new TGreenForm(dm, parent);
     g_note->show();
     g_note->raise();
+    // The main window checks while it is being shown: the note goes on top once it is up.
+    QTimer::singleShot(0, g_note, [] {
+        if (g_note) {
+            g_note->raise();
+            g_note->activateWindow();
+        }
+    });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/textutil.h"
+#include "foundation/windowplacement.h"
 #include "storage/table.h"
 #include "time/hoursreports.h"
 #include "time/hoursviews.h"
@@ -137,7 +138,7 @@ TKundeTimeForm::TKundeTimeForm(cd::DataModule& dm, QWidget* parent) : QDialog(pa
                                                           : QSize(1024, 768);
     ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
                            screen.height());
-    move(g.left, g.top);
+    foundation::PlaceFrame(this, QPoint(g.left, g.top));
     resize(g.width, g.height);
 
     if (!m_ready)

@@ -6,6 +6,7 @@
 #include "environment/environment.h"
 #include "foundation/log.h"
 #include "foundation/ui.h"
+#include "foundation/windowplacement.h"
 #include "storage/table.h"
 #include "time/hoursviews.h"
 #include "timewindows.h"
@@ -247,13 +248,14 @@ QAction* TTaskForm::menuAction(const QString& name) const {
 void TTaskForm::FormShow() {
     if (!m_restored) {
         m_restored = true;
-        ce::WindowGeometry g{x(), y(), width(), height()};
         const QSize screen = QGuiApplication::primaryScreen()
                                  ? QGuiApplication::primaryScreen()->size()
                                  : QSize(1024, 768);
+        ce::WindowGeometry g{(screen.width() - width()) / 2, (screen.height() - height()) / 2,
+                             width(), height()};
         ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
                                screen.height());
-        move(g.left, g.top);
+        foundation::PlaceFrame(this, QPoint(g.left, g.top));
         resize(g.width, g.height);
     }
     if (cd::RecordRules* rules = cd::CurrentRecordRules()) {
@@ -265,6 +267,7 @@ void TTaskForm::FormShow() {
     m_viewButtons[int(ct::TaskView::NotDone)]->setChecked(true);
     m_view = ct::TaskView::NotDone;
     ApplyView();
+    m_grid->setFocus();
 }
 
 void TTaskForm::ApplyView() {

@@ -67,10 +67,13 @@ void DataGrid::applyWidths() {
     if (!m_model)
         return;
     const int ch = fontMetrics().averageCharWidth();
+    // Numbers, dates and short codes ("08:00") are digits, wider than the average letter.
+    const int digit = std::max(ch, fontMetrics().horizontalAdvance(QLatin1Char('0')));
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const FieldDef& f = m_model->columnField(c);
         const int chars = std::max<int>(f.effectiveDisplayWidth(), int(f.displayLabel().size()));
-        setColumnWidth(c, std::min(chars, 60) * ch + 8);
+        const bool digits = f.type != FieldType::String || f.size <= 8;
+        setColumnWidth(c, std::min(chars, 60) * (digits ? digit : ch) + 8);
     }
 }
 

@@ -60,8 +60,17 @@ void DataLineEdit::onFinished() {
 
 void DataLineEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (const auto f = m_link.field(); f && !m_invalid)
-        setText(EditText(f->def(), f->value()));
+    if (const auto f = m_link.field(); f && !m_invalid) {
+        const QString edit = EditText(f->def(), f->value());
+        // Entered by Tab the whole text stays selected, so typing replaces it (a full field
+        // would otherwise take no key at all).
+        if (edit != text()) {
+            setText(edit);
+            if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                e->reason() == Qt::ShortcutFocusReason)
+                selectAll();
+        }
+    }
 }
 
 void DataLineEdit::focusOutEvent(QFocusEvent* e) {

@@ -218,3 +218,23 @@ TEST_F(TimeDataFormTest, ThePersonsListOpensOnTheirHoursAndGivesTheFilterBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimeDataFormTest, AFullFieldEnteredByTabTakesWhatIsTyped) {
+    m_form->navigator()->click(DataNavigator::Insert); // "08:00": as long as the field
+    for (Qt::FocusReason why : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        m_form->hoursEdit()->setFocus();
+        QApplication::processEvents();
+        m_form->fromEdit()->setFocus(why);
+        QApplication::processEvents();
+        QTest::keyClicks(m_form->fromEdit(), QStringLiteral("7"));
+        EXPECT_EQ(field("FRA"), QStringLiteral("7"));
+        m_form->toEdit()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(field("FRA"), QStringLiteral("07:00"));
+    }
+    m_form->navigator()->click(DataNavigator::Cancel);
+}
+
+} // namespace
