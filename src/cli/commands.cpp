@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exportcommand.h"
+#include "hourscommand.h"
 #include "printcommand.h"
 #include "servercommands.h"
 #include "synccommand.h"
@@ -235,6 +236,8 @@ const std::vector<Command>& Commands() {
                         "databasen mens programmet kjører"),
          dbCommand},
         {QStringLiteral("print"), QString::fromUtf8(kPrintUsage), PrintCommand},
+        {QStringLiteral("hours"), QString::fromUtf8(kHoursUsage), HoursCommand},
+        {QStringLiteral("timeliste"), QString::fromUtf8(kTimeListUsage), TimeListCommand},
         {QStringLiteral("settings"),
          QStringLiteral("settings send|fetch [--server NAVN] [--id BRUKERID] [--password-stdin] "
                         "[--user-file|--no-user-file] [--hosts]  sender oppsettet til eller henter "

@@ -3,6 +3,8 @@
 
 #include "printcommand.h"
 
+#include "printdata.h"
+
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
 #include "database/rules/recordrules.h"
@@ -36,40 +38,6 @@ namespace cp = orvika::core::printing;
 namespace cs = orvika::core::storage;
 namespace cd = orvika::core::database;
 namespace ce = orvika::core::environment;
-
-// The tables a printout needs, over the current database.
-class PrintData : public cd::DataModule {
-public:
-    explicit PrintData(std::unique_ptr<cs::Database> db) : m_db(std::move(db)) {}
-    ~PrintData() override {
-        for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
-            (*it)->close();
-        cd::RemoveRecordRules();
-    }
-    cs::Table* add(const QString& componentOrTable) {
-        const cs::TableDef* def = cd::CatalogueTable(componentOrTable);
-        if (!def)
-            return nullptr;
-        auto t = std::make_unique<cs::Table>(*m_db, *def);
-        t->setDatabaseName(orvika::core::filedb::kCurrentAlias);
-        m_tables.push_back(std::move(t));
-        return m_tables.back().get();
-    }
-    cs::Table* table(const QString& componentName) override {
-        for (auto& t : m_tables)
-            if (t->componentName().compare(componentName, Qt::CaseInsensitive) == 0)
-                return t.get();
-        return nullptr;
-    }
-    cs::Database& database() override { return *m_db; }
-    QDate workingDate() const override { return QDate::currentDate(); }
-    const cd::WorkTimeValues& workTime() const override { return m_work; }
-
-private:
-    std::unique_ptr<cs::Database> m_db;
-    std::vector<std::unique_ptr<cs::Table>> m_tables;
-    cd::WorkTimeValues m_work;
-};
 
 struct Options {
     QString list, table, filter, pdf, amount, due, memo;

@@ -3,7 +3,9 @@
 #include "hoursrules.h"
 
 #include "database/tableops/tableops.h"
+#include "foundation/log.h"
 #include "foundation/textutil.h"
+#include "foundation/ui.h"
 #include "hoursplit.h"
 #include "ruletools.h"
 #include "storage/error.h"
@@ -33,8 +35,16 @@ const QStringList& HoursRules::ProjectViewShownFields() {
 
 void HoursRules::hoursBeforePost(Table& t) {
     LastValues& last = m_ctx.last();
-    const QString from = foundation::NormaliseTime(fld(t, "FRA").asString());
-    const QString to = foundation::NormaliseTime(fld(t, "TIL").asString());
+    // A text that is no clock time is kept as it was typed, and never read as one.
+    const QString typedFrom = fld(t, "FRA").asString();
+    const QString typedTo = fld(t, "TIL").asString();
+    QString from = foundation::NormaliseTime(typedFrom);
+    QString to = foundation::NormaliseTime(typedTo);
+    const bool clocks = foundation::IsClockTime(from) && foundation::IsClockTime(to);
+    if (!foundation::IsClockTime(from))
+        from = typedFrom;
+    if (!foundation::IsClockTime(to))
+        to = typedTo;
     fld(t, "FRA").setAsString(from);
     fld(t, "TIL").setAsString(to);
 
@@ -61,7 +71,35 @@ void HoursRules::hoursBeforePost(Table& t) {
     if (fld(t, "TIMER").asFloat() != 0 || fld(t, "OVERTID_50").asFloat() != 0 ||
         fld(t, "OVERTID_10").asFloat() != 0)
         return;
-    const HourSplit split = SplitHours(from, to, day, m_ctx.dataModule().workTime());
+    const QString when = day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" ") +
+                         fld(t, "INITIALER").asString();
+    if (!clocks) {
+        foundation::WriteLog(QStringLiteral("ADVARSEL: timene er ikke fordelt, \"") + from +
+                             QStringLiteral("\"-\"") + to +
+                             QStringLiteral("\" er ikke klokkeslett (") + when +
+                             QStringLiteral(")"));
+        return;
+    }
+    if (to < from) {
+        // Past midnight: the split would give negative hours.
+        foundation::WriteLog(QStringLiteral("ADVARSEL: timene er ikke fordelt, til ") + to +
+                             QStringLiteral(" er før fra ") + from + QStringLiteral(" (") + when +
+                             QStringLiteral(")"));
+        return;
+    }
+    const WorkTimeValues& work = m_ctx.dataModule().workTime();
+    if (work.endOfDay.isEmpty() && day.dayOfWeek() != Qt::Saturday &&
+        day.dayOfWeek() != Qt::Sunday && !m_toldNoEndOfDay) {
+        // As the rule says, every weekday hour is then overtime; said once a run.
+        m_toldNoEndOfDay = true;
+        foundation::WriteLog(QStringLiteral("ADVARSEL: Arbeid_ArbeidstidSlutt er tom, alle timer "
+                                            "på hverdager regnes som overtid"));
+        foundation::ui().messageBox(
+            QStringLiteral("Advarsel"),
+            QStringLiteral("Slutten på arbeidsdagen (Arbeid_ArbeidstidSlutt) er ikke satt i "
+                           "oppsettet. Alle timer på hverdager regnes derfor som overtid."));
+    }
+    const HourSplit split = SplitHours(from, to, day, work);
     fld(t, "TIMER").setAsFloat(split.ordinary);
     fld(t, "OVERTID_50").setAsFloat(split.at50);
     fld(t, "OVERTID_10").setAsFloat(split.at100);
@@ -111,7 +149,10 @@ void HoursRules::SetNesteJObb() {
     SetFilter(*jobs, fld(*t, "UTSTYRNR").isNull() ? QStringLiteral("UTSTYRNR=0")
                                                   : fld(*t, "UTSTYRNR").filterTerm());
     const double job = fld(*t, "JOBB").asFloat();
-    SetTidUtfort();
+    const QDate finished = fld(*t, "DATO").asDateTime().date();
+    // A job not marked done gets no next one, so trying again never makes two.
+    if (!SetTidUtfort())
+        return;
 
     bool found = false;
     try {
@@ -132,8 +173,10 @@ void HoursRules::SetNesteJObb() {
             fld(*t, n).setValue(fld(*jobs, n).value());
         fld(*t, "UTFORT").setAsBoolean(false);
         // The next time the job falls due, kept off the weekend.
-        QDate due =
-            fld(*t, "DATO").asDateTime().date().addDays(qint64(fld(*jobs, "REG_NR").asFloat()));
+        // Counted from the day the job was done, whatever the next-day flag did to the
+        // new record's date.
+        const QDate from = finished.isValid() ? finished : fld(*t, "DATO").asDateTime().date();
+        QDate due = from.addDays(qint64(fld(*jobs, "REG_NR").asFloat()));
         if (due.dayOfWeek() == Qt::Sunday)
             due = due.addDays(1);
         if (due.dayOfWeek() == Qt::Saturday)

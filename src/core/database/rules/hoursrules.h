@@ -32,6 +32,7 @@ private:
 
     RuleContext& m_ctx;
     bool m_hoursProjectView = false;
+    bool m_toldNoEndOfDay = false;
 };
 
 } // namespace orvika::core::database

@@ -3,6 +3,7 @@
 
 #include "database/rules/recordrules.h"
 #include "database/tableops/tableops.h"
+#include "foundation/log.h"
 #include "rulesfixture.h"
 #include "settings/settings.h"
 #include "storage/error.h"
@@ -751,6 +752,7 @@ struct JobCase {
     QDate done;
     int interval;
     QDate next;
+    bool nextDay = false; // the customer window's "Øk dato" left on
 };
 
 class RoutineJobs : public HoursTest, public ::testing::WithParamInterface<JobCase> {};
@@ -772,6 +774,7 @@ TEST_P(RoutineJobs, NextOccurrenceKeepsOffTheWeekend) {
     hours.field("JOBB").setAsFloat(2);
     hours.field("UTFORT").setAsBoolean(false);
     hours.post();
+    m_rules->lastValues().nextDay = GetParam().nextDay;
     m_rules->SetNesteJObb();
     ASSERT_EQ(hours.recordCount(), 2);
     EXPECT_EQ(hours.field("DATO").asDateTime().date(), GetParam().next);
@@ -787,10 +790,117 @@ INSTANTIATE_TEST_SUITE_P(Intervals, RoutineJobs,
                          ::testing::Values(JobCase{QDate(2024, 3, 4), 7, QDate(2024, 3, 11)},
                                            JobCase{QDate(2024, 3, 4), 5,
                                                    QDate(2024, 3, 8)}, // Saturday -> Friday
-                                           JobCase{QDate(2024, 3, 4), 6, QDate(2024, 3, 11)}),
+                                           JobCase{QDate(2024, 3, 4), 6, QDate(2024, 3, 11)},
+                                           // Sunday -> Monday
+                                           JobCase{QDate(2024, 3, 4), 5, QDate(2024, 3, 8), true},
+                                           JobCase{QDate(2024, 2, 27), 2, QDate(2024, 2, 29)},
+                                           JobCase{QDate(2024, 2, 27), 2, QDate(2024, 2, 29), true},
+                                           // 2 March 2024 is a Saturday
+                                           JobCase{QDate(2024, 2, 26), 5, QDate(2024, 3, 1)}),
                          orvika::test::CaseName([](const JobCase& c) {
-                             return QStringLiteral("every %1 days").arg(c.interval);
-                         })); // Sunday -> Monday
+                             return QStringLiteral("every %1 days from %2%3")
+                                 .arg(c.interval)
+                                 .arg(c.done.toString(QStringLiteral("d MMM")))
+                                 .arg(c.nextDay ? QStringLiteral(" next day on") : QString());
+                         }));
+
+TEST_F(HoursTest, AJobThatCannotBeMarkedDoneGetsNoNextOneAndARetryMakesOne) {
+    auto& jobs = t("JobbTable");
+    jobs.insert();
+    jobs.field("UTSTYRNR").setAsFloat(0);
+    jobs.field("JOBB").setAsFloat(3);
+    jobs.field("REG_NR").setAsFloat(7);
+    jobs.post();
+    auto& hours = t("TidTable");
+    hours.insert();
+    hours.field("DATO").setAsDateTime(QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+    hours.field("UTSTYRNR").setAsFloat(0);
+    hours.field("JOBB").setAsFloat(3);
+    hours.field("UTFORT").setAsBoolean(false);
+    hours.post();
+    bool refuse = true;
+    const cs::HookToken token = hours.beforePost.add([&refuse](cs::Table& h) {
+        if (refuse && h.field(QStringLiteral("UTFORT")).asBoolean())
+            throw cs::Error(4, QStringLiteral("låst av en annen"));
+    });
+    m_rules->SetNesteJObb();
+    hours.cancel();
+    EXPECT_EQ(hours.recordCount(), 1);
+    EXPECT_EQ(m_ui.errors.size(), 1);
+    refuse = false;
+    hours.first();
+    m_rules->SetNesteJObb();
+    EXPECT_EQ(hours.recordCount(), 2);
+    m_rules->SetNesteJObb(); // the new one: its job 3 again, a week on
+    hours.first();
+    m_rules->SetNesteJObb(); // already done: nothing
+    EXPECT_EQ(hours.recordCount(), 3);
+}
+
+struct UnsplitCase {
+    const char* name;
+    const char *from, *to;
+    const char *storedFrom, *storedTo;
+    const char* warning; // null: split as usual
+};
+
+TEST_F(HoursTest, ClockTextsThatAreNoPeriodStayUnsplitWithAWarning) {
+    orvika::core::foundation::SetLogTarget(true,
+                                           m_profile.maker() + QStringLiteral("log/orvika.log"));
+    const UnsplitCase cases[] = {
+        {"not a clock", "ab", "16:00", "ab", "16:00", "\"ab\"-\"16:00\" er ikke klokkeslett"},
+        {"minutes past 59", "8", "1275", "08:00", "1275", "\"08:00\"-\"1275\" er ikke klokkeslett"},
+        {"past midnight", "22", "2", "22:00", "02:00", "til 02:00 er før fra 22:00"},
+        {"half past", "8:30", "12", "08:30", "12:00", nullptr},
+    };
+    auto& hours = t("TidTable");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hours.insert();
+        hours.field("DATO").setAsDateTime(QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        hours.field("FRA").setAsString(QString::fromLatin1(c.from));
+        hours.field("TIL").setAsString(QString::fromLatin1(c.to));
+        hours.post();
+        EXPECT_EQ(hours.field("FRA").asString(), QString::fromLatin1(c.storedFrom));
+        EXPECT_EQ(hours.field("TIL").asString(), QString::fromLatin1(c.storedTo));
+        const QStringList warned =
+            m_profile.logLines().filter(QStringLiteral("ADVARSEL: timene er ikke fordelt"));
+        if (c.warning) {
+            EXPECT_EQ(hours.field("TIMER").asFloat(), 0);
+            EXPECT_EQ(hours.field("OVERTID_50").asFloat(), 0);
+            ASSERT_FALSE(warned.isEmpty());
+            EXPECT_TRUE(warned.last().contains(QString::fromUtf8(c.warning)))
+                << warned.last().toStdString();
+        } else {
+            EXPECT_EQ(hours.field("TIMER").asFloat(), 3.5);
+        }
+    }
+    orvika::core::foundation::ResetLog();
+}
+
+TEST_F(HoursTest, AnEmptyEndOfTheDayMakesOvertimeAndIsToldOnce) {
+    orvika::core::foundation::SetLogTarget(true,
+                                           m_profile.maker() + QStringLiteral("log/orvika.log"));
+    m_dm->m_work.endOfDay.clear();
+    auto& hours = t("TidTable");
+    for (int i = 0; i < 2; ++i) {
+        hours.insert();
+        hours.field("DATO").setAsDateTime(QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        hours.field("FRA").setAsString(QStringLiteral("08:00"));
+        hours.field("TIL").setAsString(QStringLiteral("15:00"));
+        hours.post();
+        EXPECT_EQ(hours.field("TIMER").asFloat(), 0);
+        // 7 h from the start of the day: 5 at 50 % less the lunch, the rest at 100 %.
+        EXPECT_EQ(hours.field("OVERTID_50").asFloat(), 4.5);
+        EXPECT_EQ(hours.field("OVERTID_10").asFloat(), 2);
+    }
+    EXPECT_EQ(m_ui.shown.filter(QStringLiteral("Arbeid_ArbeidstidSlutt")).size(), 1);
+    EXPECT_EQ(m_profile.logLines()
+                  .filter(QStringLiteral("ADVARSEL: Arbeid_ArbeidstidSlutt er tom"))
+                  .size(),
+              1);
+    orvika::core::foundation::ResetLog();
+}
 
 TEST_F(HoursTest, ProjectViewClearsEquipment) {
     m_rules->lastValues().equipment = 4;
