@@ -872,7 +872,7 @@ TEST_F(HoursTest, ClockTextsThatAreNoPeriodStayUnsplitWithAWarning) {
             EXPECT_TRUE(warned.last().contains(QString::fromUtf8(c.warning)))
                 << warned.last().toStdString();
         } else {
-            EXPECT_EQ(hours.field("TIMER").asFloat(), 3.5);
+            EXPECT_EQ(hours.field("TIMER").asFloat(), 3); // 3.5 h less the lunch
         }
     }
     orvika::core::foundation::ResetLog();
