@@ -9,6 +9,7 @@
 #include "database/catalogue/catalogue.h"
 #include "storage/backend.h"
 #include "storage/database.h"
+#include "storage/sqlitebackend.h"
 #include "storage/table.h"
 #include "time/hoursreports.h"
 #include "time/hoursviews.h"
@@ -59,9 +60,11 @@ void fill(storage::Database& db, const QString& alias, int rows) {
     db.commitWork();
 }
 
-double best(int reps, const std::function<void()>& fn) {
+double best(int reps, const std::function<void()>& fn, const std::function<void()>& before = {}) {
     double best = 1e300;
     for (int i = 0; i < reps; ++i) {
+        if (before)
+            before();
         QElapsedTimer t;
         t.start();
         fn();
@@ -100,9 +103,8 @@ int main(int argc, char** argv) {
     storage::Table tid(*db, def);
     tid.setDatabaseName(alias);
     tid.open();
+    // The index the program's hours table opens with; no other.
     tid.setIndex(QStringLiteral("DATO"));
-    tid.createIndex(QStringLiteral("REG_NR"));
-    tid.createIndex(QStringLiteral("INITIALER"));
 
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) !=
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
         return 2;
     }
+    // The same collation, so the raw statements read the same indexes.
+    storage::registerNorwegianCollation(raw);
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK)
@@ -155,7 +159,10 @@ int main(int argc, char** argv) {
 
     // The due-task check.
     bool due = false;
-    const double ours3 = best(20, [&] { due = time::CheckDueTasks(tid, kUser, today); });
+    // Each check from another filter, as after the task list or a report had the table.
+    const double ours3 = best(
+        20, [&] { due = time::CheckDueTasks(tid, kUser, today); },
+        [&] { time::ApplyFilter(tid, QStringLiteral("REG_NR=12001")); });
     const QByteArray tomorrow = today.addDays(1).toString(Qt::ISODate).toLatin1();
     sqlite3_stmt* one = prepare("SELECT 1 FROM \"TIMER\" WHERE \"INITIALER\" = ?1 AND "
                                 "\"UTFORT\" = 0 AND \"DATO\" < ?2 LIMIT 1");

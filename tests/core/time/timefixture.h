@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_place.dir.isValid());
         m_dm = std::make_unique<TestDataModule>(m_place.connect(true), m_place.alias, true);
+        // A program set up with its working day; the rules say so when it is not.
+        m_dm->m_work.endOfDay = QStringLiteral("16:00");
         m_dm->openAll();
     }
     void TearDown() override {
