@@ -14,9 +14,9 @@
 #include "settings/settingsactions.h"
 #include "settings/taliasdialog.h"
 #include "sync/syncactions.h"
-#include "tools/toolsactions.h"
 #include "time/timeactions.h"
 #include "time/ttaskform.h"
+#include "tools/toolsactions.h"
 
 namespace orvika::app {
 
