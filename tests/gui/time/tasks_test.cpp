@@ -11,6 +11,7 @@
 #include "time/ttimedataform.h"
 #include "widgets/datagrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -181,6 +182,22 @@ TEST_F(TaskWindowsTest, TheNoteShowsTheEarliestDueTaskAtItsFixedSize) {
     EXPECT_FALSE(gt::CheckDueTasksAndRemind(*m_dm));
     EXPECT_EQ(gt::Reminder(), nullptr);
     EXPECT_TRUE(m_ui.shown.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TaskWindowsTest, AMissingTimeRegistrationProgramIsTold) {
+    gt::TTaskForm* form = gt::CreateTaskForm(m_dm.get());
+    QAction* start = form->menuAction(QStringLiteral("StartTimeregistrering"));
+    ASSERT_NE(start, nullptr);
+    start->trigger();
+    ASSERT_EQ(m_ui.shown.size(), 1);
+    EXPECT_TRUE(
+        m_ui.shown[0].startsWith(QStringLiteral("FEIL|Finner ikke timeregistreringsprogrammet ")))
+        << m_ui.shown[0].toStdString();
+    EXPECT_TRUE(m_ui.startedPrograms.isEmpty());
 }
 
 } // namespace
