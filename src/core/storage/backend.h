@@ -102,9 +102,13 @@ public:
     // Statements executed since the connection opened; tests use it to prove that a refused
     // write never reached the database.
     qint64 callCount() const { return m_calls; }
+    // Steps the embedded engine's virtual machine ran for this connection (none on a server):
+    // a measure of work that grows with the rows a statement visits, for tests.
+    qint64 stepCount() const { return m_steps; }
 
 protected:
     void countCall() { ++m_calls; }
+    void countSteps(qint64 n) { m_steps += n; }
     // A statement kept for the connection's lifetime (schema checks run on every open). The
     // caller resets it after reading, so no read stays open on the connection.
     Statement& cached(const QString& sql);
@@ -113,6 +117,7 @@ protected:
 
 private:
     qint64 m_calls = 0;
+    qint64 m_steps = 0;
     std::map<QString, std::unique_ptr<Statement>> m_cached;
 };
 

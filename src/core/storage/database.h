@@ -37,6 +37,8 @@ public:
     Dialect dialect() const { return m_backend->dialect(); }
     // Statements executed since the connection opened (a refused write never reaches it).
     qint64 statementCount() const { return m_backend->callCount(); }
+    // The engine's steps so far (embedded database only; see Backend::stepCount).
+    qint64 stepCount() const { return m_backend->stepCount(); }
     // Single user: the file that holds an alias' tables; empty on a server.
     QString databaseFile(const QString& alias) const;
 
