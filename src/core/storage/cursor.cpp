@@ -190,6 +190,12 @@ void Cursor::restartChunks(qint64 first) {
     m_chunkGrowth = 0;
 }
 
+Statement& Cursor::firstRead() {
+    Statement& st = stmt(First);
+    st.bindInt(bindWhere(st), std::min(kMaxChunk, kStartChunk));
+    return st;
+}
+
 void Cursor::resetAtStart() {
     restartChunks(kStartChunk);
     const qint64 n = chunk();

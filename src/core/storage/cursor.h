@@ -35,6 +35,10 @@ public:
     // New values for the condition's parameters (a detail following its master).
     void setParams(std::vector<SqlParam> params);
 
+    // The statement the first read from the start runs, bound (for a backend that sends it
+    // along with the open).
+    Statement& firstRead();
+
     bool isEmpty();
     bool hasCurrent() const { return m_pos >= 0 && m_pos < qsizetype(m_ids.size()); }
     qint64 currentId() const { return hasCurrent() ? m_ids[size_t(m_pos)] : 0; }

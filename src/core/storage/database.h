@@ -39,6 +39,8 @@ public:
     qint64 statementCount() const { return m_backend->callCount(); }
     // The engine's steps so far (embedded database only; see Backend::stepCount).
     qint64 stepCount() const { return m_backend->stepCount(); }
+    // The server's answers waited for (see Backend::roundTripCount).
+    qint64 roundTripCount() const { return m_backend->roundTripCount(); }
     // Single user: the file that holds an alias' tables; empty on a server.
     QString databaseFile(const QString& alias) const;
 

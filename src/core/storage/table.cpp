@@ -207,7 +207,19 @@ void Table::open() {
     if (active())
         return;
     Backend& b = m_db.backend();
-    m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive);
+    // A server gets the first read of the rows with the open's own checks, in one round trip.
+    Statement* along = nullptr;
+    if (b.readsAlongWithOpen()) {
+        m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
+        rebuildCursor();
+        along = &m_cursor->firstRead();
+    }
+    try {
+        m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive, along);
+    } catch (...) {
+        dropStatements();
+        throw;
+    }
     m_state = State::Browse;
     auto undo = [this] {
         m_state = State::Inactive;
@@ -215,13 +227,15 @@ void Table::open() {
         m_lock.reset();
     };
     try {
-        m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
+        if (!m_rows)
+            m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
         m_writer = std::make_unique<RowWriter>(m_db, b, *m_rows, m_layout, tableRef());
         if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes() &&
             !b.indexExists(m_databaseName, m_def.tableName,
                            Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
-        rebuildCursor();
+        if (!m_cursor)
+            rebuildCursor();
     } catch (...) {
         undo();
         throw;
