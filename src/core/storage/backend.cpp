@@ -104,7 +104,7 @@ QVariant Statement::columnValue(int col, FieldType t) const {
 }
 
 std::unique_ptr<TableLock> Backend::openTable(const QString& alias, const QString& table,
-                                              bool exclusive) {
+                                              bool exclusive, Statement*) {
     if (alias.isEmpty() || !aliasExists(alias))
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     if (!tableExists(alias, table))

@@ -93,8 +93,12 @@ public:
                                                  bool exclusive) = 0;
     // What opening a table checks first, in one go: the alias exists (else 4101), the table
     // exists (else 4100), and the lock (as lockTable). A server answers it in one round trip.
+    // `firstRead`, bound and not yet run, is what the open reads next: a backend that
+    // `readsAlongWithOpen` sends it in the same round trip, and its execute() then answers
+    // from what came back (when bound the same way), or throws the error it met.
     virtual std::unique_ptr<TableLock> openTable(const QString& alias, const QString& table,
-                                                 bool exclusive);
+                                                 bool exclusive, Statement* firstRead = nullptr);
+    virtual bool readsAlongWithOpen() const { return false; }
     // Inside a transaction: waits until no other connection holds `key`, then holds it until
     // the transaction ends, so two writers that read before they write go one at a time.
     virtual void lockUntilCommit(const QString& key) = 0;
@@ -102,9 +106,16 @@ public:
     // Statements executed since the connection opened; tests use it to prove that a refused
     // write never reached the database.
     qint64 callCount() const { return m_calls; }
+    // Steps the embedded engine's virtual machine ran for this connection (none on a server):
+    // a measure of work that grows with the rows a statement visits, for tests.
+    qint64 stepCount() const { return m_steps; }
+    // Times this connection waited for a server's answer (none for the embedded engine).
+    qint64 roundTripCount() const { return m_roundTrips; }
 
 protected:
     void countCall() { ++m_calls; }
+    void countRoundTrip() { ++m_roundTrips; }
+    void countSteps(qint64 n) { m_steps += n; }
     // A statement kept for the connection's lifetime (schema checks run on every open). The
     // caller resets it after reading, so no read stays open on the connection.
     Statement& cached(const QString& sql);
@@ -113,6 +124,8 @@ protected:
 
 private:
     qint64 m_calls = 0;
+    qint64 m_steps = 0;
+    qint64 m_roundTrips = 0;
     std::map<QString, std::unique_ptr<Statement>> m_cached;
 };
 

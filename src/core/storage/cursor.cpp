@@ -25,7 +25,7 @@ void Cursor::setParams(std::vector<SqlParam> params) {
     m_atStart = m_atEnd = false;
     m_base.reset();
     m_count.reset();
-    m_anchors.clear();
+    forgetAnchors();
 }
 
 QString Cursor::sql(Q q) const {
@@ -102,12 +102,33 @@ QString Cursor::sql(Q q) const {
     case CountBeforeNull:
         return QStringLiteral("SELECT count(*) FROM ") + m_q.from +
                where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1)));
+    case CountUpTo:
+        return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + m_q.from + where({}) +
+               QStringLiteral(" LIMIT ") + P(1) + QStringLiteral(") AS upto");
+    case CountBeforeUpTo:
+        return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + m_q.from + where(before) +
+               QStringLiteral(" LIMIT ") + P(3) + QStringLiteral(") AS upto");
+    case CountBeforeNullUpTo:
+        return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + m_q.from +
+               where(QStringLiteral("%1 IS NULL AND %2 < %3").arg(k, kRowid, P(1))) +
+               QStringLiteral(" LIMIT ") + P(2) + QStringLiteral(") AS upto");
     case Match:
         return QStringLiteral("SELECT 1 FROM ") + m_q.from +
                where(kRowid + QStringLiteral(" = ") + P(1));
     case Range:
         return ids + where({}) + QStringLiteral(" ORDER BY ") + asc + QStringLiteral(" LIMIT ") +
                P(1) + QStringLiteral(" OFFSET ") + P(2);
+    case FromOffset:
+        return sql(From) + QStringLiteral(" OFFSET ") + P(4);
+    case FromOffsetNull:
+        return sql(FromNull) + QStringLiteral(" OFFSET ") + P(3);
+    case BeforeOffset:
+        return sql(Before) + QStringLiteral(" OFFSET ") + P(4);
+    case BeforeOffsetNull:
+        return sql(BeforeNull) + QStringLiteral(" OFFSET ") + P(3);
+    case KeyIfShown:
+        return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from +
+               where(kRowid + QStringLiteral(" = ") + P(1));
     case KeyOf:
         return QStringLiteral("SELECT ") + k + QStringLiteral(" FROM ") + m_q.from +
                QStringLiteral(" WHERE ") + kRowid + QStringLiteral(" = ") +
@@ -167,6 +188,12 @@ qint64 Cursor::chunk() {
 void Cursor::restartChunks(qint64 first) {
     m_chunkStart = first;
     m_chunkGrowth = 0;
+}
+
+Statement& Cursor::firstRead() {
+    Statement& st = stmt(First);
+    st.bindInt(bindWhere(st), std::min(kMaxChunk, kStartChunk));
+    return st;
 }
 
 void Cursor::resetAtStart() {
@@ -349,25 +376,71 @@ qint64 Cursor::count() {
     return *m_count;
 }
 
+qint64 Cursor::countBefore(qint64 front, const std::optional<qint64>& limit) {
+    const auto key = keyOf(front);
+    const bool null = !key || !key->isValid() || key->isNull();
+    Statement& st = stmt(limit ? (null ? CountBeforeNullUpTo : CountBeforeUpTo)
+                               : (null ? CountBeforeNull : CountBefore));
+    int i = bindWhere(st);
+    if (!null)
+        st.bindValue(i++, *key, m_q.keyType);
+    st.bindInt(i++, front);
+    if (limit)
+        st.bindInt(i, *limit);
+    st.execute();
+    const qint64 n = st.next() ? st.columnInt(0) : 0;
+    st.reset();
+    return n;
+}
+
 qint64 Cursor::recNo() {
     if (!hasCurrent())
         return 0;
     if (m_atStart)
         m_base = 0;
-    if (!m_base) {
-        const qint64 front = m_ids.front();
-        const auto key = keyOf(front);
-        const bool null = !key || !key->isValid() || key->isNull();
-        Statement& st = stmt(null ? CountBeforeNull : CountBefore);
-        int i = bindWhere(st);
-        if (!null)
-            st.bindValue(i++, *key, m_q.keyType);
-        st.bindInt(i, front);
-        st.execute();
-        m_base = st.next() ? st.columnInt(0) : 0;
-        st.reset();
-    }
+    if (!m_base)
+        m_base = countBefore(m_ids.front(), std::nullopt);
     return *m_base + m_pos + 1;
+}
+
+std::optional<qint64> Cursor::knownCount() const {
+    if (m_loaded && m_atStart && m_atEnd)
+        return qint64(m_ids.size());
+    return m_count;
+}
+
+std::optional<qint64> Cursor::knownRecNo() const {
+    if (!hasCurrent())
+        return 0;
+    if (m_atStart)
+        return qint64(m_pos) + 1;
+    if (m_base)
+        return *m_base + m_pos + 1;
+    return std::nullopt;
+}
+
+std::optional<qint64> Cursor::countUpTo(qint64 limit) {
+    if (const auto known = knownCount())
+        return known;
+    Statement& st = stmt(CountUpTo);
+    st.bindInt(bindWhere(st), limit);
+    st.execute();
+    const qint64 n = st.next() ? st.columnInt(0) : 0;
+    st.reset();
+    if (n >= limit)
+        return std::nullopt;
+    m_count = n;
+    return n;
+}
+
+std::optional<qint64> Cursor::recNoUpTo(qint64 limit) {
+    if (const auto known = knownRecNo())
+        return known;
+    const qint64 n = countBefore(m_ids.front(), limit);
+    if (n >= limit)
+        return std::nullopt;
+    m_base = n;
+    return n + m_pos + 1;
 }
 
 bool Cursor::seekNearest(const QVariant& key) {
@@ -453,7 +526,7 @@ bool Cursor::seekRowid(qint64 id) {
 }
 
 bool Cursor::rowWritten(qint64 id, bool wasShown) {
-    m_anchors.clear();
+    forgetAnchors();
     if (!m_loaded)
         resetAtStart();
     const qsizetype oldPos = m_pos;
@@ -535,7 +608,7 @@ bool Cursor::rowWritten(qint64 id, bool wasShown) {
 }
 
 void Cursor::rowRemoved(qint64 id) {
-    m_anchors.clear();
+    forgetAnchors();
     auto it = std::find(m_ids.begin(), m_ids.end(), id);
     if (m_count && *m_count > 0)
         --*m_count;
@@ -553,31 +626,38 @@ void Cursor::rowRemoved(qint64 id) {
         m_pos = -1;
 }
 
-bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow) {
-    if (first < 0 || count <= 0)
-        return false;
-    auto keyset = [&](Q q, Q qNull, const Anchor& a) -> Statement& {
-        const bool null = !a.key.isValid() || a.key.isNull();
-        Statement& st = stmt(null ? qNull : q);
-        int i = bindWhere(st);
-        if (!null)
-            st.bindValue(i++, a.key, m_q.keyType);
-        st.bindInt(i++, a.id);
-        st.bindInt(i, count);
-        return st;
-    };
+void Cursor::forgetAnchors() {
+    m_anchors.clear();
+    m_around.clear();
+    m_origin = 0;
+}
+
+Statement& Cursor::keysetFrom(Q q, Q qNull, const Anchor& a, qint64 count, qint64 offset) {
+    const bool null = !a.key.isValid() || a.key.isNull();
+    Statement& st = stmt(null ? qNull : q);
+    int i = bindWhere(st);
+    if (!null)
+        st.bindValue(i++, a.key, m_q.keyType);
+    st.bindInt(i++, a.id);
+    st.bindInt(i++, count);
+    if (offset >= 0)
+        st.bindInt(i, offset);
+    return st;
+}
+
+bool Cursor::readKeyed(std::map<qint64, Anchor>& anchors, qint64 first, qint64 count,
+                       const RowSink& onRow, const Fallback& fallback) {
     bool backward = false;
     Statement* st = nullptr;
-    if (const auto above = m_anchors.find(first - 1); first > 0 && above != m_anchors.end()) {
-        st = &keyset(After, AfterNull, above->second);
-    } else if (const auto below = m_anchors.find(first + count); below != m_anchors.end()) {
-        st = &keyset(Before, BeforeNull, below->second);
+    if (const auto above = anchors.find(first - 1); above != anchors.end()) {
+        st = &keysetFrom(After, AfterNull, above->second, count);
+    } else if (const auto at = anchors.find(first); at != anchors.end()) {
+        st = &keysetFrom(From, FromNull, at->second, count);
+    } else if (const auto below = anchors.find(first + count); below != anchors.end()) {
+        st = &keysetFrom(Before, BeforeNull, below->second, count);
         backward = true;
     } else {
-        st = &stmt(Range);
-        const int i = bindWhere(*st);
-        st->bindInt(i, count);
-        st->bindInt(i + 1, first);
+        st = &fallback(backward);
     }
     Anchor head, tail;
     qint64 n = 0;
@@ -596,17 +676,65 @@ bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow) {
     }
     st->reset();
     if (n > 0) {
-        if (m_anchors.size() + 2 > kMaxAnchors)
-            m_anchors.clear();
+        if (anchors.size() + 2 > kMaxAnchors) {
+            // Keep what a read around a row starts from.
+            const auto origin = anchors.find(0);
+            std::optional<Anchor> keep;
+            if (&anchors == &m_around && origin != anchors.end())
+                keep = origin->second;
+            anchors.clear();
+            if (keep)
+                anchors[0] = *keep;
+        }
         if (backward) {
-            m_anchors[first + count - 1] = std::move(head);
-            m_anchors[first + count - n] = std::move(tail);
+            anchors[first + count - 1] = std::move(head);
+            anchors[first + count - n] = std::move(tail);
         } else {
-            m_anchors[first] = std::move(head);
-            m_anchors[first + n - 1] = std::move(tail);
+            anchors[first] = std::move(head);
+            anchors[first + n - 1] = std::move(tail);
         }
     }
     return backward;
+}
+
+bool Cursor::readRange(qint64 first, qint64 count, const RowSink& onRow) {
+    if (first < 0 || count <= 0)
+        return false;
+    return readKeyed(m_anchors, first, count, onRow, [&](bool&) -> Statement& {
+        Statement& st = stmt(Range);
+        const int i = bindWhere(st);
+        st.bindInt(i, count);
+        st.bindInt(i + 1, first);
+        return st;
+    });
+}
+
+std::optional<bool> Cursor::readAround(qint64 origin, qint64 first, qint64 count,
+                                       const RowSink& onRow) {
+    if (count <= 0 || (first < 0 && first + count > 0))
+        return false;
+    if (origin != m_origin || !m_around.contains(0)) {
+        m_around.clear();
+        m_origin = origin;
+        // The row's key, and whether it is shown, in one query.
+        Statement& st = stmt(KeyIfShown);
+        st.bindInt(bindWhere(st), origin);
+        st.execute();
+        const bool shown = st.next();
+        const QVariant key = shown ? st.columnValue(0, m_q.keyType) : QVariant();
+        st.reset();
+        if (!shown)
+            return std::nullopt;
+        m_around[0] = Anchor{key, origin};
+    }
+    return readKeyed(m_around, first, count, onRow, [&](bool& backward) -> Statement& {
+        // Far from the rows read so far: counted from the row itself.
+        const Anchor& a = m_around.at(0);
+        if (first >= 0)
+            return keysetFrom(FromOffset, FromOffsetNull, a, count, first);
+        backward = true;
+        return keysetFrom(BeforeOffset, BeforeOffsetNull, a, count, -(first + count));
+    });
 }
 
 std::vector<qint64> Cursor::idsFrom(qsizetype from, qsizetype n) const {

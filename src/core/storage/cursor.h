@@ -35,6 +35,10 @@ public:
     // New values for the condition's parameters (a detail following its master).
     void setParams(std::vector<SqlParam> params);
 
+    // The statement the first read from the start runs, bound (for a backend that sends it
+    // along with the open).
+    Statement& firstRead();
+
     bool isEmpty();
     bool hasCurrent() const { return m_pos >= 0 && m_pos < qsizetype(m_ids.size()); }
     qint64 currentId() const { return hasCurrent() ? m_ids[size_t(m_pos)] : 0; }
@@ -46,6 +50,13 @@ public:
 
     qint64 count();
     qint64 recNo(); // 1-based; 0 when there is no current row
+    // What is known without asking the database; empty when only a count would tell.
+    std::optional<qint64> knownCount() const;
+    std::optional<qint64> knownRecNo() const;
+    // Counts, but never past `limit` rows: exact below it, empty at it. The work stays
+    // bounded by the limit however large the table is.
+    std::optional<qint64> countUpTo(qint64 limit);
+    std::optional<qint64> recNoUpTo(qint64 limit);
 
     bool seekNearest(const QVariant& key);
     bool seekKey(const QVariant& key);
@@ -65,6 +76,11 @@ public:
     // backwards from the range below), so the caller can turn them round.
     using RowSink = std::function<void(qint64 id, const Statement& st)>;
     bool readRange(qint64 first, qint64 count, const RowSink& onRow);
+    // The same by place relative to row `origin` (0 is the row itself, -1 the one before
+    // it), so rows around a row are read by key without knowing its position. A range lies
+    // on one side of the row (from it on, or before it). Returns whether the rows came last
+    // first, as readRange; empty when `origin` is not among the rows shown.
+    std::optional<bool> readAround(qint64 origin, qint64 first, qint64 count, const RowSink& onRow);
 
     // Ids of the rows around the current one, for fetching a page of data.
     std::vector<qint64> idsFrom(qsizetype from, qsizetype n) const;
@@ -87,15 +103,24 @@ private:
         Count,
         CountBefore,
         CountBeforeNull,
+        CountUpTo,
+        CountBeforeUpTo,
+        CountBeforeNullUpTo,
         Match,
         KeyOf,
+        KeyIfShown,
         Range,
+        FromOffset,
+        FromOffsetNull,
+        BeforeOffset,
+        BeforeOffsetNull,
         NQueries
     };
     Statement& stmt(Q q);
     QString sql(Q q) const;
     int bindWhere(Statement& st);
     std::optional<QVariant> keyOf(qint64 id);
+    qint64 countBefore(qint64 front, const std::optional<qint64>& limit);
     void readIds(Statement& st, std::vector<qint64>& out, QVariant* lastKey = nullptr);
 
     void resetAtStart();
@@ -127,6 +152,15 @@ private:
         qint64 id = 0;
     };
     std::map<qint64, Anchor> m_anchors;
+    // The same for reads around a row, by place relative to it.
+    qint64 m_origin = 0;
+    std::map<qint64, Anchor> m_around;
+
+    using Fallback = std::function<Statement&(bool& backward)>;
+    bool readKeyed(std::map<qint64, Anchor>& anchors, qint64 first, qint64 count,
+                   const RowSink& onRow, const Fallback& fallback);
+    Statement& keysetFrom(Q q, Q qNull, const Anchor& a, qint64 count, qint64 offset = -1);
+    void forgetAnchors();
 };
 
 } // namespace orvika::core::storage

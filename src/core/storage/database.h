@@ -37,6 +37,10 @@ public:
     Dialect dialect() const { return m_backend->dialect(); }
     // Statements executed since the connection opened (a refused write never reaches it).
     qint64 statementCount() const { return m_backend->callCount(); }
+    // The engine's steps so far (embedded database only; see Backend::stepCount).
+    qint64 stepCount() const { return m_backend->stepCount(); }
+    // The server's answers waited for (see Backend::roundTripCount).
+    qint64 roundTripCount() const { return m_backend->roundTripCount(); }
     // Single user: the file that holds an alias' tables; empty on a server.
     QString databaseFile(const QString& alias) const;
 

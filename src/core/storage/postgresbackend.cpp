@@ -90,6 +90,7 @@ public:
     }
     ~PgStatement() override {
         clear();
+        dropPreloaded();
         // A statement made on an earlier connection, or never sent, has nothing to drop.
         if (m_generation == m_owner.generation())
             m_owner.dropStatement(m_name);
@@ -104,6 +105,8 @@ public:
 
     void execute() override {
         clear();
+        if (takePreloaded())
+            return;
         m_owner.countStatement();
         std::vector<const char*> values(m_params.size());
         for (size_t i = 0; i < m_params.size(); ++i)
@@ -160,7 +163,64 @@ public:
         return out;
     }
 
+    // For a run together with another statement: what to send.
+    QByteArray name() const { return m_name.toUtf8(); }
+    QByteArray sqlText() const { return m_sql.toUtf8(); }
+    bool needsPrepare() const { return m_generation != m_owner.generation(); }
+    std::vector<const char*> values() const {
+        std::vector<const char*> v(m_params.size());
+        for (size_t i = 0; i < m_params.size(); ++i)
+            v[i] = m_params[i] ? m_params[i]->constData() : nullptr;
+        return v;
+    }
+    // The answer of a run together: rows as after execute().
+    void adopt(PGresult* r) {
+        clear();
+        m_generation = m_owner.generation();
+        m_result = r;
+        m_rows = PQntuples(r);
+        m_row = -1;
+        const char* n = PQcmdTuples(r);
+        m_changes = (n && *n) ? std::atoll(n) : 0;
+    }
+    // Kept for the next execute() with the same values: the answer or the error.
+    void preload(PGresult* r, std::optional<Error> error, bool prepared) {
+        dropPreloaded();
+        if (prepared)
+            m_generation = m_owner.generation();
+        m_preResult = r;
+        m_preError = std::move(error);
+        m_preParams = m_params;
+        m_preGeneration = m_owner.generation();
+        m_preloaded = true;
+    }
+
 private:
+    bool takePreloaded() {
+        if (!m_preloaded)
+            return false;
+        const bool same = m_preParams == m_params && m_preGeneration == m_owner.generation();
+        PGresult* r = std::exchange(m_preResult, nullptr);
+        std::optional<Error> error = std::exchange(m_preError, std::nullopt);
+        m_preloaded = false;
+        if (!same) {
+            if (r)
+                PQclear(r);
+            return false;
+        }
+        if (error)
+            throw *error;
+        adopt(r);
+        return true;
+    }
+    void dropPreloaded() {
+        if (m_preResult)
+            PQclear(m_preResult);
+        m_preResult = nullptr;
+        m_preError.reset();
+        m_preloaded = false;
+    }
+
     std::optional<QByteArray>& slot(int i) {
         if (i < 1 || size_t(i) > m_params.size())
             throw Error(code::General, QStringLiteral("Databasefeil"),
@@ -184,6 +244,11 @@ private:
     int m_rows = 0;
     int m_row = -1;
     qint64 m_changes = 0;
+    bool m_preloaded = false;
+    PGresult* m_preResult = nullptr;
+    std::optional<Error> m_preError;
+    std::vector<std::optional<QByteArray>> m_preParams;
+    quint64 m_preGeneration = 0;
 };
 
 class AdvisoryLock : public TableLock {
@@ -395,8 +460,18 @@ bool PostgresBackend::waitSocket(bool forWrite, qint64 deadline) {
 
 // One round trip: sends with `send`, then waits at most the connection's wait for every
 // result. Returns the first error or the last result; throws for a lost server.
-PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bool pipeline) {
+PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bool pipeline,
+                                     std::vector<PGresult*>* all) {
+    // With `all`, every command's result is handed back in order (the caller clears them).
+    auto dropAll = [all] {
+        if (all) {
+            for (PGresult* r : *all)
+                PQclear(r);
+            all->clear();
+        }
+    };
     requireConnection();
+    countRoundTrip();
     if (pipeline && !PQenterPipelineMode(m_conn))
         pipeline = false;
     if (!send(m_conn)) {
@@ -428,6 +503,7 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
     for (;;) {
         while (PQisBusy(m_conn)) {
             if (!waitSocket(false, deadline)) {
+                dropAll();
                 PQclear(keep);
                 markLost();
                 throw lostError(QStringLiteral("ingen svar fra serveren på %1 sekunder")
@@ -435,6 +511,7 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
             }
             if (!PQconsumeInput(m_conn)) {
                 const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+                dropAll();
                 PQclear(keep);
                 markLost();
                 throw lostError(msg);
@@ -451,6 +528,10 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
             PQclear(r);
             break;
         }
+        if (all) {
+            all->push_back(r);
+            continue;
+        }
         const bool error =
             st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
         if (failed || (st == PGRES_PIPELINE_ABORTED)) {
@@ -463,6 +544,14 @@ PGresult* PostgresBackend::roundTrip(const std::function<int(PGconn*)>& send, bo
     }
     if (pipeline)
         PQexitPipelineMode(m_conn);
+    if (all) {
+        if (PQstatus(m_conn) == CONNECTION_BAD || all->empty()) {
+            dropAll();
+            markLost();
+            throw lostError(QString());
+        }
+        return nullptr;
+    }
     if (!keep) {
         markLost();
         throw lostError(QString());
@@ -500,6 +589,78 @@ PGresult* PostgresBackend::runPrepared(const QString& name, const QString& sql, 
     }
     prepared = true;
     return r;
+}
+
+void PostgresBackend::runTogether(PgStatement& first, PgStatement& second) {
+    requireConnection();
+    countStatement();
+    countStatement();
+    const bool prepFirst = first.needsPrepare();
+    const bool prepSecond = second.needsPrepare();
+    const QByteArray n1 = first.name(), s1 = first.sqlText(), n2 = second.name(),
+                     s2 = second.sqlText();
+    const std::vector<const char*> v1 = first.values(), v2 = second.values();
+    std::vector<PGresult*> results;
+    roundTrip(
+        [&](PGconn* c) {
+            if (prepFirst && !PQsendPrepare(c, n1.constData(), s1.constData(), 0, nullptr))
+                return 0;
+            if (!PQsendQueryPrepared(c, n1.constData(), int(v1.size()), v1.data(), nullptr, nullptr,
+                                     0))
+                return 0;
+            if (prepSecond && !PQsendPrepare(c, n2.constData(), s2.constData(), 0, nullptr))
+                return 0;
+            return PQsendQueryPrepared(c, n2.constData(), int(v2.size()), v2.data(), nullptr,
+                                       nullptr, 0);
+        },
+        true, &results);
+    // In order: [prepare], run of the first; [prepare], run of the second. After an error
+    // the server skips the rest (aborted).
+    size_t i = 0;
+    auto next = [&]() -> PGresult* { return i < results.size() ? results[i++] : nullptr; };
+    auto failed = [](PGresult* r) {
+        const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        return s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK;
+    };
+    auto finish = [&](PgStatement& st, bool prepare, const QByteArray& sql,
+                      bool toPreload) -> std::optional<Error> {
+        PGresult* prep = prepare ? next() : nullptr;
+        if (prepare && failed(prep)) {
+            const Error e = resultError(prep, QString::fromUtf8(sql));
+            PQclear(prep);
+            PQclear(next()); // the run, aborted
+            if (toPreload)
+                st.preload(nullptr, e, false);
+            return e;
+        }
+        PQclear(prep);
+        PGresult* run = next();
+        if (failed(run)) {
+            const QString state = resultField(run, PG_DIAG_SQLSTATE);
+            const Error e =
+                run && PQresultStatus(run) == PGRES_PIPELINE_ABORTED
+                    ? Error(code::General,
+                            QStringLiteral("Handlingen ble avbrutt av en tidligere feil"))
+                    : resultError(run, QString::fromUtf8(sql));
+            PQclear(run);
+            if (toPreload)
+                st.preload(nullptr, e,
+                           !state.startsWith(QLatin1String("42")) &&
+                               !state.startsWith(QLatin1String("25")));
+            return e;
+        }
+        if (toPreload)
+            st.preload(run, std::nullopt, true);
+        else
+            st.adopt(run);
+        return std::nullopt;
+    };
+    const std::optional<Error> e1 = finish(first, prepFirst, s1, false);
+    finish(second, prepSecond, s2, true);
+    while (i < results.size())
+        PQclear(results[i++]);
+    if (e1)
+        throw *e1;
 }
 
 void PostgresBackend::dropStatement(const QString& name) {
@@ -834,7 +995,7 @@ bool PostgresBackend::indexExists(const QString& alias, const QString& table,
 }
 
 std::unique_ptr<TableLock> PostgresBackend::openTable(const QString& alias, const QString& table,
-                                                      bool exclusive) {
+                                                      bool exclusive, Statement* firstRead) {
     if (alias.isEmpty())
         throw Error(code::DatabaseMissing, QStringLiteral("Databasen finnes ikke"), alias);
     const QString key =
@@ -851,7 +1012,11 @@ std::unique_ptr<TableLock> PostgresBackend::openTable(const QString& alias, cons
     st.bindText(2, table);
     st.bindText(3, key);
     st.bindBool(4, exclusive);
-    st.execute();
+    // The open's first read goes along; it is answered from what came back.
+    if (firstRead)
+        runTogether(static_cast<PgStatement&>(st), static_cast<PgStatement&>(*firstRead));
+    else
+        st.execute();
     const bool ok = st.next();
     const bool schema = ok && st.columnBool(0);
     const bool found = ok && st.columnBool(1);

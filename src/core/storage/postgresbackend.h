@@ -52,8 +52,9 @@ public:
     bool indexExists(const QString& alias, const QString& table, const QString& index) override;
     std::unique_ptr<TableLock> lockTable(const QString& alias, const QString& table,
                                          bool exclusive) override;
-    std::unique_ptr<TableLock> openTable(const QString& alias, const QString& table,
-                                         bool exclusive) override;
+    std::unique_ptr<TableLock> openTable(const QString& alias, const QString& table, bool exclusive,
+                                         Statement* firstRead) override;
+    bool readsAlongWithOpen() const override { return true; }
     void lockUntilCommit(const QString& key) override;
 
     // The Norwegian collation: checked by every connection, made only when an alias is made.
@@ -90,7 +91,9 @@ private:
     void markLost();
     void requireConnection();
     bool waitSocket(bool forWrite, qint64 deadline);
-    pg_result* roundTrip(const std::function<int(pg_conn*)>& send, bool pipeline);
+    pg_result* roundTrip(const std::function<int(pg_conn*)>& send, bool pipeline,
+                         std::vector<pg_result*>* all = nullptr);
+    void runTogether(PgStatement& first, PgStatement& second);
     pg_result* runPrepared(const QString& name, const QString& sql, bool prepare, int n,
                            const char* const* values, bool& prepared);
     pg_result* simple(const QString& sql);

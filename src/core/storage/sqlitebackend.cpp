@@ -35,7 +35,10 @@ QString sqliteText(sqlite3* db) {
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(SqliteBackend& owner, sqlite3_stmt* st) : m_owner(owner), m_st(st) {}
-    ~SqliteStatement() override { sqlite3_finalize(m_st); }
+    ~SqliteStatement() override {
+        idle();
+        sqlite3_finalize(m_st);
+    }
 
     void bindNull(int i) override {
         idle();
@@ -125,6 +128,7 @@ public:
 
 private:
     void idle() {
+        m_owner.countWork(sqlite3_stmt_status(m_st, SQLITE_STMTSTATUS_VM_STEP, 1));
         if (m_running) {
             sqlite3_reset(m_st);
             m_running = false;

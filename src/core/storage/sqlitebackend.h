@@ -51,6 +51,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
     void countStatement() { countCall(); }
+    void countWork(qint64 steps) { countSteps(steps); }
 
     // A statement or command that may meet a database another process holds: waits a bounded
     // time (telling the wait observer after a moment), then fails with a message that names

@@ -207,7 +207,19 @@ void Table::open() {
     if (active())
         return;
     Backend& b = m_db.backend();
-    m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive);
+    // A server gets the first read of the rows with the open's own checks, in one round trip.
+    Statement* along = nullptr;
+    if (b.readsAlongWithOpen()) {
+        m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
+        rebuildCursor();
+        along = &m_cursor->firstRead();
+    }
+    try {
+        m_lock = b.openTable(m_databaseName, m_def.tableName, m_exclusive, along);
+    } catch (...) {
+        dropStatements();
+        throw;
+    }
     m_state = State::Browse;
     auto undo = [this] {
         m_state = State::Inactive;
@@ -215,13 +227,15 @@ void Table::open() {
         m_lock.reset();
     };
     try {
-        m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
+        if (!m_rows)
+            m_rows = std::make_unique<RowCache>(b, m_layout, tableRef());
         m_writer = std::make_unique<RowWriter>(m_db, b, *m_rows, m_layout, tableRef());
         if (!m_indexField.isEmpty() && !m_readOnly && m_db.mayCreateIndexes() &&
             !b.indexExists(m_databaseName, m_def.tableName,
                            Database::indexName(m_def.tableName, m_indexField)))
             m_db.createIndex(m_databaseName, m_def, m_indexField);
-        rebuildCursor();
+        if (!m_cursor)
+            rebuildCursor();
     } catch (...) {
         undo();
         throw;
@@ -370,6 +384,47 @@ std::vector<RowValues> Table::readRows(int firstRow, int count) {
     return rows;
 }
 
+std::vector<RowValues> Table::readRowsAround(const Bookmark& origin, int first, int count) {
+    requireActive();
+    std::vector<RowValues> rows;
+    if (!origin.isValid() || count <= 0)
+        return rows;
+    rows.reserve(size_t(count));
+    bool shown = true;
+    auto part = [&](int from, int n) {
+        if (!shown || n <= 0)
+            return;
+        const size_t at = rows.size();
+        const std::optional<bool> backward =
+            m_cursor->readAround(origin.rowid, from, n, [&](qint64 id, const Statement& st) {
+                rows.push_back({id, m_rows->rowFrom(st, 2, false).values});
+            });
+        if (!backward) {
+            shown = false;
+            return;
+        }
+        if (*backward) {
+            std::reverse(rows.begin() + qsizetype(at), rows.end());
+            // Before the first row: empty places, so every row keeps its place.
+            rows.insert(rows.begin() + qsizetype(at), size_t(n) - (rows.size() - at), RowValues{});
+        }
+    };
+    // Either side of the row, each read by key from it.
+    if (first < 0 && first + count > 0) {
+        part(first, -first);
+        part(0, first + count);
+    } else {
+        part(first, count);
+    }
+    if (!shown)
+        rows.clear();
+    if (onCalcFields && !m_inCalc)
+        for (RowValues& r : rows)
+            if (r.rowid != 0)
+                calcRow(r);
+    return rows;
+}
+
 void Table::calcRow(RowValues& row) {
     // The hook works on the record buffer: lend it the row for the call, then put the
     // current record back as it was, also when the hook throws.
@@ -499,6 +554,24 @@ int Table::recNo() {
     if (m_state == State::Insert)
         return 0;
     return int(m_cursor->recNo());
+}
+
+std::optional<int> Table::recordCountUpTo(int limit) {
+    requireActive();
+    std::optional<qint64> n = m_cursor->knownCount();
+    if (!n && limit > 0)
+        n = m_cursor->countUpTo(limit);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
+std::optional<int> Table::recNoUpTo(int limit) {
+    requireActive();
+    if (m_state == State::Insert)
+        return 0;
+    std::optional<qint64> n = m_cursor->knownRecNo();
+    if (!n && limit > 0)
+        n = m_cursor->recNoUpTo(limit);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 void Table::refresh() {

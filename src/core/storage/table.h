@@ -95,6 +95,11 @@ public:
     bool isEmpty();
     int recordCount();
     int recNo(); // 1-based; 0 on an empty table or a new record
+    // The same, but counting no further than `limit` rows: exact below it, empty when there
+    // are more (with `limit` 0: only what is known without a query). A list of any length
+    // asks these, so its cost does not grow with the table.
+    std::optional<int> recordCountUpTo(int limit);
+    std::optional<int> recNoUpTo(int limit);
     // Reads the rows again (others' changes), staying on the current record if it remains.
     void refresh();
 
@@ -103,6 +108,11 @@ public:
     // current record; fewer past the end. `onCalcFields` runs on each. A range next to the
     // one read before continues from it by key, so paging through a list stays cheap.
     std::vector<RowValues> readRows(int firstRow, int count);
+    // The same by place relative to the row `origin` (0 is that row, -1 the one before it),
+    // read by key from it, so a list can show the rows around a record without knowing its
+    // position. Places before the first row hold an empty row (id 0); past the last there
+    // are none. Nothing when `origin` is no longer shown.
+    std::vector<RowValues> readRowsAround(const Bookmark& origin, int first, int count);
 
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark& b); // false when the record is no longer shown

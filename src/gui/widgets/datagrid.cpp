@@ -34,6 +34,8 @@ void DataGrid::setDataSource(DataSource* source) {
         m_model->setEditable(m_editable);
         connect(m_model, &DataTableModel::currentRowChanged, this, &DataGrid::followTable);
         connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyWidths);
+        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+                &DataGrid::rememberCurrentLine);
     }
     setModel(m_model);
     delete old;
@@ -89,9 +91,27 @@ void DataGrid::followTable() {
         const QModelIndex at = m_model->index(row, cur.isValid() ? cur.column() : 0);
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
-        scrollTo(at, QAbstractItemView::EnsureVisible);
+        const int height = verticalHeader()->defaultSectionSize();
+        if (m_currentLine >= 0 && height > 0 && m_currentLine < viewport()->height() / height) {
+            // The rows took other places (a search, or the list counted them): the current
+            // row stays on its line of the screen.
+            scrollTo(at, QAbstractItemView::PositionAtTop);
+            verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                          m_currentLine *
+                                              (verticalScrollMode() == ScrollPerItem ? 1 : height));
+        } else {
+            scrollTo(at, QAbstractItemView::EnsureVisible);
+        }
     }
+    m_currentLine = -1;
     m_following = false;
+}
+
+void DataGrid::rememberCurrentLine() {
+    const QModelIndex cur = currentIndex();
+    const int height = verticalHeader()->defaultSectionSize();
+    const int y = cur.isValid() ? rowViewportPosition(cur.row()) : -1;
+    m_currentLine = y >= 0 && height > 0 && y < viewport()->height() ? y / height : -1;
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -39,10 +39,12 @@ private:
     void followTable();
     void applyWidths();
     void keepSelectionVisible();
+    void rememberCurrentLine();
 
     DataTableModel* m_model = nullptr;
     bool m_following = false;
     bool m_editable = false;
+    int m_currentLine = -1; // screen line of the current row before the rows were reset
     QString m_placeholder;
 };
 

@@ -18,8 +18,16 @@ QVariant DataTableModel::RowRecord::value(const QString& fieldName) const {
     return {};
 }
 
+namespace {
+// How long the list waits after the last jump or filter change before it counts.
+constexpr int kExactDelayMs = 300;
+} // namespace
+
 DataTableModel::DataTableModel(DataSource* source, QObject* parent)
     : QAbstractTableModel(parent), m_source(source) {
+    m_exactTimer.setSingleShot(true);
+    m_exactTimer.setInterval(kExactDelayMs);
+    connect(&m_exactTimer, &QTimer::timeout, this, &DataTableModel::makeExact);
     if (source) {
         m_pager = std::make_unique<RowPager>(*source->table());
         connect(source, &DataSource::dataChanged, this, &DataTableModel::rebuild);
@@ -30,6 +38,8 @@ DataTableModel::DataTableModel(DataSource* source, QObject* parent)
     }
     setColumns({});
     findCurrent();
+    m_newRows = false;
+    scheduleExact();
 }
 
 DataTableModel::~DataTableModel() = default;
@@ -82,8 +92,48 @@ void DataTableModel::rebuild() {
         m_pager->reset();
     m_currentRow = -1;
     m_currentId = 0;
-    endResetModel();
+    m_rowExact = true;
     findCurrent();
+    m_newRows = false; // the reset is under way
+    endResetModel();
+    emit currentRowChanged(m_currentRow);
+    scheduleExact();
+}
+
+void DataTableModel::scheduleExact() {
+    if (m_pager)
+        m_pager->rowCount();
+    if (!exact())
+        m_exactTimer.start();
+}
+
+void DataTableModel::makeExact() {
+    m_exactTimer.stop();
+    Table* t = table();
+    if (!t || !t->active() || !m_pager || exact())
+        return;
+    if (t->controlsDisabled())
+        return; // the list stands still; enabling the controls builds it again
+    int count = 0;
+    int row = -1;
+    qint64 id = 0;
+    if (!core::database::GuardedCall([&] {
+            count = t->recordCount();
+            if (!inserting() && t->bookmark().isValid()) {
+                id = t->bookmark().rowid;
+                row = t->recNo() - 1;
+            }
+        }))
+        return;
+    beginResetModel();
+    m_pager->reset();
+    m_pager->setExactCount(count);
+    if (id != 0)
+        m_pager->setOrigin(id, row, true);
+    m_rowExact = true;
+    m_currentId = id;
+    m_currentRow = inserting() ? newRecordRow() : row;
+    endResetModel();
     emit currentRowChanged(m_currentRow);
 }
 
@@ -113,8 +163,23 @@ void DataTableModel::findCurrent() {
     if (id == m_currentId && m_currentRow >= 0)
         return;
     int row = m_pager->positionOf(id);
-    if (row < 0)
-        row = t->recNo() - 1;
+    if (row < 0) {
+        // Not among the rows read: its place when that is known without counting far, else
+        // a provisional one; either way the rows around it are read by key from it.
+        std::optional<int> n;
+        core::database::GuardedCall([&] { n = t->recNoUpTo(RowPager::kExactBound); });
+        const bool exact = n.has_value();
+        if (n) {
+            row = *n - 1;
+        } else {
+            row = std::max(RowPager::kExactBound, m_currentRow);
+            if (m_pager->countExact() && m_pager->rowCount() > 0)
+                row = std::min(row, m_pager->rowCount() - 1);
+            m_rowExact = false;
+            m_newRows = true;
+        }
+        m_pager->setOrigin(id, row, exact);
+    }
     m_currentRow = row;
     m_currentId = id;
 }
@@ -122,6 +187,15 @@ void DataTableModel::findCurrent() {
 void DataTableModel::onRecord() {
     const int before = m_currentRow;
     findCurrent();
+    if (m_newRows) {
+        // The rows now stand in other places: the list reads them again.
+        m_newRows = false;
+        beginResetModel();
+        endResetModel();
+        emit currentRowChanged(m_currentRow);
+        scheduleExact();
+        return;
+    }
     const int last = columnCount() - 1;
     if (before >= 0 && before < rowCount() && before != m_currentRow)
         emit dataChanged(index(before, 0), index(before, last));

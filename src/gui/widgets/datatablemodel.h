@@ -1,8 +1,11 @@
 #pragma once
 // The rows of a data source's table as a Qt table model, for lists of any size: the rows
 // come in pages by position (RowPager), so a list of a million companies reads only what
-// is on screen. Columns are the table's visible fields (or the ones named) with their
-// headings and display formats. The current record is tracked as a row, shows its edit
+// is on screen. Nor does it count them to show a screen: past RowPager::kExactBound rows the
+// row count, and the row of a record found by a search, are provisional (the rows around
+// the record read by key from it) until the model is idle a moment; then both are counted
+// and the rows take their true places. Columns are the table's visible fields (or the ones named)
+// with their headings and display formats. The current record is tracked as a row, shows its edit
 // buffer while it is being edited, and a list can make another row current. A window
 // decides the look of a row (bold, colour) through a hook that sees the row's values.
 
@@ -13,6 +16,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -66,6 +70,11 @@ public:
     // does). False, after reporting why, when the table could not move.
     bool moveTo(int row);
 
+    // Whether the row count and the current row are the table's own, not provisional.
+    bool exact() const { return m_rowExact && (!m_pager || m_pager->countExact()); }
+    // Counts now what is provisional (the model does it by itself once idle).
+    void makeExact();
+
     // What the page window holds, for tests and the curious.
     qsizetype cachedRows() const { return m_pager ? m_pager->cachedRows() : 0; }
     int pageReads() const { return m_pager ? m_pager->pageReads() : 0; }
@@ -86,6 +95,7 @@ private:
     void onRecord();
     void onState();
     void findCurrent();
+    void scheduleExact();
     bool inserting() const;
     int newRecordRow() const; // -1 unless a new record is being inserted
     // The values to show for a row: the edit buffer for the record being edited.
@@ -101,6 +111,9 @@ private:
     bool m_wasInserting = false;
     int m_currentRow = -1;
     qint64 m_currentId = 0;
+    bool m_rowExact = true;
+    bool m_newRows = false; // findCurrent gave the rows provisional places
+    QTimer m_exactTimer;
 };
 
 } // namespace orvika::gui::widgets

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace orvika::core::storage;
@@ -168,6 +169,79 @@ TEST_P(ReadRowsTest, FillCalculatedFieldsWithoutTouchingTheCurrentRecord) {
     EXPECT_EQ(t->field(Navn).asString(), QStringLiteral("Endret"));
     EXPECT_TRUE(t->modified());
     t->cancel();
+}
+
+// Rows read by their place relative to a record are the walk's rows around it, read in any
+// order and from any distance; places before the first row are empty, none after the last.
+// Counts that stop at a limit are exact below it and say nothing at it.
+TEST_P(ReadRowsTest, AroundARecordAndCountsUpToALimit) {
+    fill();
+    struct Case {
+        const char* index;
+        const char* filter;
+    } cases[] = {{"Navn", ""}, {"Nr", ""}, {"Navn", "Kunde = TRUE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " / " + c.filter);
+        auto t = makeTable(leverDef());
+        t->setIndex(QString::fromUtf8(c.index));
+        if (*c.filter) {
+            t->setFilterText(QString::fromUtf8(c.filter));
+            t->setFiltered(true);
+        }
+        t->onCalcFields = calcKode;
+        t->open();
+        const std::vector<Seen> walked = walk(*t);
+        const int n = int(walked.size());
+        for (int o : {0, n / 2, n - 1}) {
+            t->first();
+            t->moveBy(o);
+            const Bookmark origin = t->bookmark();
+            for (int page : {1, 3, 64}) {
+                t->refresh(); // forget what earlier reads left to continue from
+                std::vector<Seen> around;
+                // Far pages first (counted from the record), then their neighbours.
+                std::vector<int> firsts;
+                for (int f = -o - page; f < n - o + page; f += page)
+                    firsts.push_back(f);
+                std::stable_partition(firsts.begin(), firsts.end(),
+                                      [&](int f) { return (f / page) % 3 == 0; });
+                std::map<int, std::vector<RowValues>> got;
+                for (int f : firsts)
+                    got[f] = t->readRowsAround(origin, f, page);
+                for (const auto& [f, rows] : got)
+                    for (size_t i = 0; i < rows.size(); ++i) {
+                        const int place = o + f + int(i); // the row's place in the walk
+                        if (place < 0) {
+                            EXPECT_EQ(rows[i].rowid, 0) << place;
+                            continue;
+                        }
+                        ASSERT_LT(place, n) << "a row past the last";
+                        around.push_back(seen(*t, rows[i]));
+                    }
+                EXPECT_EQ(around, walked) << "from row " << o << ", pages of " << page;
+            }
+        }
+        // Counts up to a limit.
+        t->first();
+        t->moveBy(n / 2);
+        t->refresh();
+        EXPECT_EQ(t->recordCountUpTo(n + 1), std::optional<int>(n));
+        t->refresh();
+        EXPECT_EQ(t->recordCountUpTo(n), std::nullopt);
+        t->refresh();
+        EXPECT_EQ(t->recNoUpTo(n / 2 + 1), std::optional<int>(n / 2 + 1));
+        t->refresh();
+        t->last(); // the list read from its end: the place of the last row is not known
+        EXPECT_EQ(t->recNoUpTo(1), std::nullopt);
+        EXPECT_EQ(t->recNoUpTo(n), std::optional<int>(n));
+    }
+    // A record no longer shown has no rows around it.
+    auto t = makeTable(leverDef());
+    t->open();
+    t->next();
+    const Bookmark gone = t->bookmark();
+    t->remove();
+    EXPECT_TRUE(t->readRowsAround(gone, -2, 5).empty());
 }
 
 // A calculated-fields hook that throws, wherever the table runs it, leaves the calculated

@@ -229,6 +229,36 @@ TEST_P(StorageTest, TypedValuesRoundTrip) {
               QStringLiteral("linje 1\nlinje 2 «æøå»"));
 }
 
+// On a new server session the open's checks, the table's lock and the first screen of rows
+// come in one round trip; a second open of the table on the session too. A table that is
+// not there, or held, is still refused with its own error.
+TEST_P(StorageTest, ATableOpensOnAFreshSessionInOneRoundTrip) {
+    if (kind() != orvika::test::BackendKind::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no round trips";
+    addCompanies({QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto db = connect();
+    for (int pass = 0; pass < 2; ++pass) {
+        auto t = makeTable(leverDef(), db.get());
+        const qint64 before = db->roundTripCount();
+        t->open();
+        EXPECT_EQ(namesInOrder(*t), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+        EXPECT_EQ(db->roundTripCount() - before, 1) << "pass " << pass;
+        t->close();
+    }
+    TableDef missing = leverDef();
+    missing.tableName = QStringLiteral("Finnesikke");
+    auto gone = makeTable(missing, db.get());
+    EXPECT_EQ(errorCode([&] { gone->open(); }), code::TableCannotOpen);
+    auto held = makeTable(leverDef());
+    held->setExclusive(true);
+    held->open();
+    auto other = makeTable(leverDef(), db.get());
+    EXPECT_EQ(errorCode([&] { other->open(); }), code::TableCannotOpen);
+    held->close();
+    other->open();
+    EXPECT_EQ(other->recordCount(), 2);
+}
+
 TEST_P(StorageTest, MemosAndPicturesAreReadWhenAskedAndKeptByWrites) {
     const QString notat = QStringLiteral("Notat"), bilde = QStringLiteral("Bilde");
     auto memoOf = [](int i) { return QStringLiteral("notat %1 ").arg(i).repeated(2000); };

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QSignalSpy>
+#include <functional>
 
 using namespace orvika::core::storage;
 using namespace orvika::gui::widgets;
@@ -101,6 +102,9 @@ TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest) {
     fillNumbered(rows);
     Table& t = openTable();
     DataTableModel m(t.dataSource());
+    // A list this long is not counted to show its first screen; counted when asked.
+    EXPECT_FALSE(m.exact());
+    m.makeExact();
     ASSERT_EQ(m.rowCount(), rows);
 
     const qint64 before = statements();
@@ -123,6 +127,71 @@ TEST_F(ModelTest, HundredThousandRowsAnswerTheLastRowWithoutReadingTheRest) {
     EXPECT_LE(m.cachedRows(), 32 * 128);
     // The table itself did not move.
     EXPECT_EQ(t.field(QStringLiteral("Navn")).asString(), "Firma 000001");
+}
+
+// A search that lands far into a long list, and a filter on it, show their screen by key:
+// the work is a small part of what counting the rows before the record costs, and the rows
+// around the record are its neighbours. Counted, the rows take their true places.
+TEST_F(ModelTest, AJumpInALongListShowsItsScreenWithoutCountingTheList) {
+    const int rows = 100000;
+    fillNumbered(rows);
+    Table& t = openTable();
+    DataTableModel m(t.dataSource());
+    m.makeExact();
+    auto name = [](int n) { return QStringLiteral("Firma %1").arg(n, 6, 10, QLatin1Char('0')); };
+    // 17 rows of the list from `row`, and the 17 records they should be from number `n`.
+    auto screen = [&](int row) {
+        QStringList out;
+        for (int r = row; r < row + 17; ++r)
+            out << m.data(m.index(r, 0)).toString();
+        return out;
+    };
+    auto records = [&](int n) {
+        QStringList out;
+        for (int k = n; k < n + 17; ++k)
+            out << name(k);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int found;                  // the record current afterwards
+        int before;                 // screen rows shown above it
+        std::function<int()> count; // what a list would count for its scroll bar
+        int exactRow, exactCount;
+    };
+    const Case cases[] = {
+        {"search", [&] { t.findNearest(name(54322)); }, 54322, 8, [&] { return t.recNo(); }, 54321,
+         rows},
+        {"search further on", [&] { t.findNearest(name(87654)); }, 87654, 8,
+         [&] { return t.recNo(); }, 87653, rows},
+        {"filter",
+         [&] {
+             t.setFilterText(QStringLiteral("Nr <= 60000"));
+             t.setFiltered(true);
+         },
+         1, 0, [&] { return t.recordCount(); }, 0, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = m_db->stepCount();
+        c.act();
+        const int row = m.currentRow();
+        ASSERT_GE(row, c.before);
+        EXPECT_EQ(screen(row - c.before), records(c.found - c.before));
+        const qint64 shown = m_db->stepCount() - before;
+
+        const qint64 beforeCount = m_db->stepCount();
+        c.count();
+        const qint64 counting = m_db->stepCount() - beforeCount;
+        EXPECT_LT(shown * 10, counting) << shown << " steps to show, " << counting << " to count";
+
+        m.makeExact();
+        EXPECT_TRUE(m.exact());
+        EXPECT_EQ(m.currentRow(), c.exactRow);
+        EXPECT_EQ(m.rowCount(), c.exactCount);
+        EXPECT_EQ(screen(c.exactRow - c.before), records(c.found - c.before));
+    }
 }
 
 TEST_F(ModelTest, EveryRowShowsItsCalculatedFieldsAndADetailListFollowsItsMaster) {
