@@ -227,9 +227,10 @@ int main(int argc, char** argv) {
     }
     Module m(dir.path(), QStringLiteral("large"));
     Fill(m, companies);
+    // As the program does: the rules before the tables open (opening makes their indexes).
+    cd::InstallRecordRules(m);
     m.lever().open();
     m.table(QStringLiteral("KontaktTable"))->open();
-    cd::InstallRecordRules(m);
     checkMemory(m, "large_register");
 
     const double oursV = Ours(m, ex::ImportFormat::VCard, vcf);

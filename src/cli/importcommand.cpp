@@ -148,6 +148,9 @@ int run(const Options& o, QTextStream& err) {
     PrintData data(std::move(db));
     cs::Table* companies = data.add(QStringLiteral("FirmaTable"));
     cs::Table* contacts = data.add(QStringLiteral("KontaktTable"));
+    // The rules first: opening the company table makes the indexes its numbering needs.
+    if (!o.dryRun)
+        cd::InstallRecordRules(data);
     if (!cd::OpenTable(*companies) || !cd::OpenTable(*contacts)) {
         err << QStringLiteral("Firmatabellen kan ikke åpnes (se loggfilen)") << '\n';
         return 1;
@@ -202,7 +205,6 @@ int run(const Options& o, QTextStream& err) {
             << '\n';
         return 0;
     }
-    cd::InstallRecordRules(data);
     ex::ImportOptions options;
     options.customer = o.customer;
     options.contactCompany = o.company;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <map>
 
 namespace orvika::core::exchange {
 
@@ -31,14 +32,6 @@ namespace {
 
 const QString kLever = QStringLiteral("Lever");
 const QString kKontakt = QStringLiteral("Kontakt");
-
-st::FilterComparison equals(const QString& field, const QString& text) {
-    st::FilterComparison c;
-    c.field = field;
-    c.kind = st::FilterComparison::Kind::Text;
-    c.literal = text;
-    return c;
-}
 
 st::FilterComparison equalsNumber(const QString& field, qint64 n) {
     st::FilterComparison c;
@@ -227,10 +220,27 @@ ImportPlan PlanImport(ImportFormat f, ParseResult parsed, st::Table& companies) 
             database.createIndex(companies.databaseName(), companies.definition(),
                                  QString::fromLatin1(field));
     }
-    const QString nr = QStringLiteral("Nr");
-    auto find = [&](const std::vector<st::FilterComparison>& where) -> qint64 {
-        const QVariant v = companies.aggregate(st::Aggregate::Min, nr, st::Rows::All, where);
-        return v.isNull() ? 0 : v.toLongLong();
+    // One table per key, ordered by it: a lookup is a seek in its index and a look at the
+    // few rows with the same key, whatever the size of the register.
+    std::map<QString, std::unique_ptr<st::Table>> byKey;
+    auto find = [&](const QString& field, const QString& value,
+                    const QString& postnr) -> std::pair<qint64, QString> {
+        std::unique_ptr<st::Table>& t = byKey[field];
+        if (!t) {
+            t = ownTable(database, companies.definition(), companies.databaseName());
+            t->open();
+            t->setIndex(field);
+        }
+        if (!t->findKey(value))
+            return {0, QString()};
+        const st::Field key = t->field(field);
+        const st::Field post = t->field(QStringLiteral("Postnr"));
+        for (; !t->eof() && key.asString().trimmed().compare(value, Qt::CaseInsensitive) == 0;
+             t->next())
+            if (postnr.isEmpty() || post.asString().trimmed() == postnr)
+                return {t->field(QStringLiteral("Nr")).asInteger(),
+                        t->field(QStringLiteral("Navn")).asString()};
+        return {0, QString()};
     };
     QHash<QString, size_t> seen; // key of a company earlier in the file -> its entry
     for (size_t i = 0; i < plan.parsed.entries.size(); ++i) {
@@ -258,34 +268,28 @@ ImportPlan PlanImport(ImportFormat f, ParseResult parsed, st::Table& companies) 
         struct Check {
             QString key;
             QString reason;
-            std::vector<st::FilterComparison> where;
+            QString field, value, postnr;
         };
         std::vector<Check> checks;
         if (e.holdsContacts && !name.isEmpty())
-            checks.push_back({QStringLiteral("c:") + name.toLower(),
-                              QStringLiteral("samme navn"),
-                              {equals(QStringLiteral("Navn"), name)}});
+            checks.push_back({QStringLiteral("c:") + name.toLower(), QStringLiteral("samme navn"),
+                              QStringLiteral("Navn"), name, QString()});
         if (!orgnr.isEmpty())
-            checks.push_back({QStringLiteral("o:") + orgnr,
-                              QStringLiteral("samme org.nr."),
-                              {equals(QStringLiteral("OrgNr"), orgnr)}});
+            checks.push_back({QStringLiteral("o:") + orgnr, QStringLiteral("samme org.nr."),
+                              QStringLiteral("OrgNr"), orgnr, QString()});
         if (!name.isEmpty() && !postnr.isEmpty())
-            checks.push_back(
-                {QStringLiteral("n:") + name.toLower() + QLatin1Char('|') + postnr,
-                 QStringLiteral("samme navn og postnr."),
-                 {equals(QStringLiteral("Navn"), name), equals(QStringLiteral("Postnr"), postnr)}});
+            checks.push_back({QStringLiteral("n:") + name.toLower() + QLatin1Char('|') + postnr,
+                              QStringLiteral("samme navn og postnr."), QStringLiteral("Navn"), name,
+                              postnr});
         if (!mail.isEmpty())
-            checks.push_back({QStringLiteral("e:") + mail.toLower(),
-                              QStringLiteral("samme e-post"),
-                              {equals(QStringLiteral("E_Mail"), mail)}});
+            checks.push_back({QStringLiteral("e:") + mail.toLower(), QStringLiteral("samme e-post"),
+                              QStringLiteral("E_Mail"), mail, QString()});
         for (const Check& c : checks) {
-            if (const qint64 found = find(c.where)) {
+            if (const auto [found, foundName] = find(c.field, c.value, c.postnr); found) {
                 row.match = ImportMatch::Duplicate;
                 row.reason = c.reason;
                 row.existingNr = found;
-                const QVariant n = companies.aggregate(st::Aggregate::Min, QStringLiteral("Navn"),
-                                                       st::Rows::All, {equalsNumber(nr, found)});
-                row.existingName = n.toString();
+                row.existingName = foundName;
                 break;
             }
         }
@@ -309,6 +313,8 @@ ImportPlan PlanImport(ImportFormat f, ParseResult parsed, st::Table& companies) 
                 seen.insert(c.key, i);
         plan.rows.push_back(row);
     }
+    for (auto& [field, t] : byKey)
+        t->close();
     return plan;
 }
 
