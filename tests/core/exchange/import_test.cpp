@@ -10,15 +10,11 @@
 #include "exchangefixture.h"
 #include "foundation/codec.h"
 #include "storage/error.h"
+#include "support/printto.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
-
-// Readable failures: texts instead of bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace ex = orvika::core::exchange;
 namespace st = orvika::core::storage;
