@@ -1,10 +1,10 @@
 #include "addressimport.h"
 
 #include "addressbook.h"
-#include "database/tableops/controlsoff.h"
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
 #include "database/rules/recordrules.h"
+#include "database/tableops/controlsoff.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "foundation/log.h"
