@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "exportcommand.h"
 #include "hourscommand.h"
+#include "importcommand.h"
 #include "printcommand.h"
 #include "servercommands.h"
 #include "synccommand.h"
@@ -229,6 +230,7 @@ const std::vector<Command>& Commands() {
          QStringLiteral("export FORMAT [--filter UTTRYKK] [-o FIL] [--table NAVN]  eksporterer "
                         "firmaene (adressebøker, xml, sql)"),
          ExportCommand},
+        {QStringLiteral("import"), QString::fromUtf8(kImportUsage), ImportCommand},
         {QStringLiteral("filedb-dump"),
          QStringLiteral("filedb-dump FIL  viser treet i en Ravnholt-database"), filedbDump},
         {QStringLiteral("db"),

@@ -750,6 +750,7 @@ void Table::post() {
     checkRequired();
     const bool wasShown = m_state == State::Edit;
     writeRow();
+    m_lastPosted = m_rowid;
     setState(State::Browse);
     m_cursor->rowWritten(m_rowid, wasShown);
     m_eof = m_bof = !m_cursor->hasCurrent();

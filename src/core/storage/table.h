@@ -115,6 +115,8 @@ public:
     std::vector<RowValues> readRowsAround(const Bookmark& origin, int first, int count);
 
     Bookmark bookmark() const;
+    // The record the last post wrote, also when the filter no longer shows it.
+    Bookmark lastPosted() const { return {m_lastPosted}; }
     bool gotoBookmark(const Bookmark& b); // false when the record is no longer shown
 
     void insert();
@@ -253,6 +255,7 @@ private:
     mutable std::vector<QVariant> m_values; // the current record
     mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds
     qint64 m_rowid = 0;
+    qint64 m_lastPosted = 0;
     qint64 m_version = 0;
     bool m_modified = false;
     bool m_eof = true;

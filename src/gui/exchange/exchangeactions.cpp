@@ -1,12 +1,15 @@
 #include "exchangeactions.h"
 
 #include "database/datamodule/datamodule.h"
+#include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "exchange/addressbook.h"
+#include "exchange/addressimport.h"
 #include "exchange/tablexml.h"
 #include "faxworksdialog.h"
 #include "foundation/actionregistry.h"
 #include "foundation/ui.h"
+#include "importpreviewdialog.h"
 #include "settings/settings.h"
 #include "storage/table.h"
 #include "tfirmasqlform.h"
@@ -61,6 +64,36 @@ void xmlExport(const ActionContext& ctx) {
         file += QStringLiteral(".xml");
     if (!ex::TableToXmlFile(*ctx.company, file))
         fnd::ui().messageBox(QStringLiteral("FEIL"), QStringLiteral("Kan ikke lage ") + file);
+}
+
+// A menu import: the file, the preview where the user decides, the writing; the list then
+// shows what came in (merges went past the window's table).
+void runImport(ex::ImportFormat format, const ActionContext& ctx) {
+    if (!ctx.dataModule)
+        return;
+    QWidget* parent = ctx.parent;
+    ex::StartImport(format, *ctx.dataModule, [parent](ex::ImportPlan& plan) {
+        TImportPreviewDialog preview(plan, parent);
+        return preview.exec() == QDialog::Accepted;
+    });
+    for (const char* name : {"FirmaTable", "KontaktTable"})
+        if (core::storage::Table* t = ctx.dataModule->table(QString::fromLatin1(name));
+            t && t->active())
+            core::database::GuardedCall(*t, [t] { t->refresh(); });
+}
+
+bool lastImportExists(const ActionContext& ctx) {
+    if (!ctx.dataModule || !ctx.company)
+        return false;
+    bool exists = false;
+    // Asked whenever the menu opens: a database that cannot answer just leaves it off.
+    try {
+        exists =
+            ex::LastImport(ctx.dataModule->database(), ctx.company->databaseName()).has_value();
+    } catch (const std::exception&) {
+        exists = false;
+    }
+    return exists;
 }
 
 } // namespace
@@ -121,6 +154,28 @@ void RegisterActions(foundation::ActionRegistry& registry) {
         form->activateWindow();
     };
     registry.add(std::move(mysql));
+
+    for (const ex::ImportFormatInfo& info : ex::ImportFormats()) {
+        ActionContribution c;
+        c.menuItem = info.menuItem;
+        const ex::ImportFormat format = info.format;
+        if (info.contacts)
+            c.enabled = [](const ActionContext& ctx) {
+                return companiesOpen(ctx) && !ctx.company->isEmpty();
+            };
+        else
+            c.enabled = companiesOpen;
+        c.trigger = [format](const ActionContext& ctx) { runImport(format, ctx); };
+        registry.add(std::move(c));
+    }
+    ActionContribution undo;
+    undo.menuItem = QStringLiteral("Fil/Importer/Angre siste import");
+    undo.enabled = lastImportExists;
+    undo.trigger = [](const ActionContext& ctx) {
+        if (ctx.dataModule)
+            ex::StartUndoLastImport(*ctx.dataModule);
+    };
+    registry.add(std::move(undo));
 
     ActionContribution xml;
     xml.menuItem = QStringLiteral("Fil/Eksporter/XML");

@@ -437,10 +437,16 @@ void TFirmadialog::buildMenus() {
             addItem(eksport, QString::fromUtf8(text));
     }
     QMenu* import = fil->addMenu(QStringLiteral("I&mporter"));
+    // Empty texts are separators. The TmXML item has no command.
     for (const char* text :
-         {"Outlook CSV-format", "V-Card (.vcf)", "Lotus Notes CSV (til Firmalisten)",
-          "Lotus Notes CSV ( til kontakter )", "TM-Master Office to Vessel *.axv (TmXML)"})
-        addItem(import, QString::fromUtf8(text));
+         {"Outlook CSV-format", "V-Card (.vcf)", "LDIF (.ldif)", "",
+          "Lotus Notes CSV (til Firmalisten)", "Lotus Notes CSV ( til kontakter )", "",
+          "TM-Master Office to Vessel *.axv (TmXML)", "", "Angre siste import"}) {
+        if (*text)
+            addItem(import, QString::fromUtf8(text));
+        else
+            import->addSeparator();
+    }
     addWorking(fil, QStringLiteral("L&ukk tabell og vent"), [this] { LukkTabellClick(); });
     QAction* avslutt = fil->addAction(QStringLiteral("&Avslutt"));
     avslutt->setObjectName(QStringLiteral("Avslutt"));

@@ -22,6 +22,8 @@ public:
     bool askCompanyKind() const { return m_askKind; }
     void setAskCompanyKind(bool on) { m_askKind = on; }
     bool companyIsCustomer() const { return m_customer; }
+    // The kind the next company gets without the question (an import told which).
+    void setCompanyIsCustomer(bool customer) { m_customer = customer; }
     bool insertCancelled() const { return m_insertCancelled; }
     qint64 nextCompanyNumber() const { return m_nextCompany; }
     qint64 nextComplaintNumber() const { return m_nextComplaint; }

@@ -46,6 +46,7 @@ public:
     bool askCompanyKind() const { return m_company.askCompanyKind(); }
     void setAskCompanyKind(bool on) { m_company.setAskCompanyKind(on); }
     bool companyIsCustomer() const { return m_company.companyIsCustomer(); }
+    void setCompanyIsCustomer(bool customer) { m_company.setCompanyIsCustomer(customer); }
     bool insertCancelled() const { return m_company.insertCancelled(); }
     qint64 nextCompanyNumber() const { return m_company.nextCompanyNumber(); }
     qint64 nextComplaintNumber() const { return m_company.nextComplaintNumber(); }
