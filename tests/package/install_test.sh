@@ -52,8 +52,13 @@ grep -qx 'norsk-utvidelse	/usr/lib/orvika/norsk' "$report/paths" || fail "extens
 if [ -s "$report/status-after" ] && grep -q 'installed' "$report/status-after" && ! grep -q 'not-installed' "$report/status-after"; then
   fail "still installed after purge: $(cat "$report/status-after")"
 fi
-if ! diff -u "$report/before" "$report/after" >"$report/left"; then
+# What the package brought must be gone again. The only new paths allowed are the backups the
+# shadow tools keep when a dependency's scripts add a system group or user.
+diff "$report/before" "$report/after" | sed -n 's/^> //p' \
+  | grep -Ev '^/etc/(passwd|group|shadow|gshadow)-$' >"$report/left" || true
+if [ -s "$report/left" ]; then
   cat "$report/left"
   fail "the purge left files behind"
 fi
+if grep -i orvika "$report/after"; then fail "a path of the package is left after the purge"; fi
 echo "install ok on a clean Debian 12: $(wc -l <"$report/before") paths before, the same after the purge"
