@@ -9,6 +9,7 @@
 #include "comms/configtransfer.h"
 
 #include "environment/environment.h"
+#include "environment/installation.h"
 #include "filedb/export/tableexport.h"
 #include "foundation/log.h"
 #include "settings/settings.h"
@@ -40,6 +41,10 @@ int paths(const QStringList& args) {
         line(QString::fromLatin1(name), ce::brattolipath(QString::fromLatin1(name)));
     line(QStringLiteral("settings"), ce::env().settingsFilePath);
     line(QStringLiteral("log"), f::LogFilePath());
+    // What the program brought with it: for `sqlite3 -cmd '.load …'` and the like.
+    const ce::ShippedFolders shipped = ce::Shipped();
+    line(QStringLiteral("programdata"), shipped.data);
+    line(QStringLiteral("norsk-utvidelse"), shipped.libraries + QStringLiteral("norsk"));
     out.flush();
     ce::FinishEnvironment();
     return 0;

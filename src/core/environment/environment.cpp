@@ -1,4 +1,5 @@
 #include "environment.h"
+#include "installation.h"
 
 #include "foundation/atomicfile.h"
 #include "foundation/log.h"
@@ -132,8 +133,12 @@ void mkdirsafe(const QString& path) {
 void CreateFolderTree() {
     SetFolderPath(QStringLiteral("bin"), programFolder());
     brattolipath(QStringLiteral("bin"));
+    // An installed program's documents are its package's; from a build folder, "../doc".
+    const ShippedFolders shipped = LocateShippedFolders(g_env.programPath);
     SetFolderPath(QStringLiteral("doc"),
-                  QDir::cleanPath(programFolder() + QStringLiteral("../doc")) + QLatin1Char('/'));
+                  shipped.installed ? shipped.doc
+                                    : QDir::cleanPath(programFolder() + QStringLiteral("../doc")) +
+                                          QLatin1Char('/'));
     const QString maker = MakerFolder();
     QDir().mkpath(maker);
     for (const QString& name : FolderTree()) {
@@ -329,6 +334,16 @@ void CleanTemporaryFiles(bool includeSystem) {
 }
 
 bool StartProgramUpdate() {
+    if (LocateShippedFolders(g_env.programPath).installed) {
+        // The system's package manager owns the installed files: nothing is started in the
+        // system's folders, and the program goes on running.
+        WriteLog(QStringLiteral("Programmet oppdateres av pakkebehandleren"));
+        ui().messageBox(QStringLiteral("Oppdater fra internett"),
+                        QStringLiteral("Orvika er installert som en pakke og oppdateres av "
+                                       "systemets pakkebehandler, for eksempel med "
+                                       "«sudo apt update && sudo apt upgrade»."));
+        return false;
+    }
     QString b = brattolipath(QStringLiteral("bin"));
     const QString updater = QStringLiteral("oppdater");
     if (!QFileInfo::exists(b + updater)) {

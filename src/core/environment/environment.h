@@ -74,7 +74,8 @@ public:
 void CleanTemporaryFiles(bool includeSystem);
 void DeleteFolderContents(const QString& path);
 // Starts the updater and ends the program for it; false (and the program keeps running)
-// when the updater cannot be started.
+// when the updater cannot be started, or when the program is installed: then the system's
+// package manager updates it, and the user is told so.
 bool StartProgramUpdate();
 QString StandardTextFile();
 QString ProgramFileName(); // "orvika" (with its extension, if any)

@@ -1,5 +1,7 @@
 #include "appsetup.h"
 
+#include "environment/installation.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QTranslator>
@@ -9,8 +11,12 @@ namespace orvika::gui::foundation {
 bool InstallQtTranslations(QApplication& app) {
     // Debian ships no Bokmål texts for Qt's own dialogs: the program brings its own.
     static QTranslator translator;
-    if (translator.isEmpty() && !translator.load(QStringLiteral(":/translations/qtbase_nb.qm")))
-        return false;
+    if (translator.isEmpty()) {
+        const QString file =
+            core::environment::ShippedFile(QStringLiteral("translations/qtbase_nb.qm"));
+        if (file.isEmpty() || !translator.load(file))
+            return false;
+    }
     app.removeTranslator(&translator);
     return app.installTranslator(&translator);
 }
@@ -23,6 +29,9 @@ void SetUpApplication(QApplication& app, const QString& version) {
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == QLatin1String("hicolor"))
         QIcon::setThemeName(QString::fromLatin1(kFallbackIconTheme));
+    // Ties the windows to the menu entry and its icon (Wayland asks for it by this name).
+    QApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId)));
     InstallQtTranslations(app);
 }
 

@@ -16,6 +16,9 @@ void SetUpApplication(QApplication& app, const QString& version);
 // could not be loaded.
 bool InstallQtTranslations(QApplication& app);
 
+// The name of the menu entry and of the program's icon.
+inline constexpr const char* kDesktopId = "no.orvika.Orvika";
+
 // The icon theme the program falls back on when the desktop names none.
 inline constexpr const char* kFallbackIconTheme = "breeze";
 
