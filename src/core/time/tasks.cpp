@@ -51,4 +51,17 @@ bool CheckDueTasks(Table& hours, const QString& user, const QDate& today) {
     return due;
 }
 
+bool PostponeToTomorrow(Table& hours, const QDate& today) {
+    if (!database::EditRecord(hours))
+        return false;
+    if (!database::GuardedCall(hours, [&] {
+            hours.field(QStringLiteral("DATO"))
+                .setAsDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
+        })) {
+        database::CancelEdits(hours);
+        return false;
+    }
+    return database::PostRecord(hours);
+}
+
 } // namespace orvika::core::time

@@ -26,4 +26,8 @@ QString TaskFilter(TaskView view, bool allPersons, const QString& user, const QD
 // True when that task is due before tomorrow (overdue ones included).
 bool CheckDueTasks(Table& hours, const QString& user, const QDate& today);
 
+// Moves the current task to tomorrow through the table operations (edit, date, post); a
+// refused edit or date leaves the record as it was. True when it was saved.
+bool PostponeToTomorrow(Table& hours, const QDate& today);
+
 } // namespace orvika::core::time

@@ -146,16 +146,8 @@ void TGreenForm::NesteJobbClick() {
 }
 
 void TGreenForm::UtsettClick() {
-    if (!m_tid || !cd::EditRecord(*m_tid))
-        return;
-    if (!cd::GuardedCall(*m_tid, [&] {
-            m_tid->field(QStringLiteral("DATO"))
-                .setAsDateTime(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
-        })) {
-        cd::CancelEdits(*m_tid);
-        return;
-    }
-    cd::PostRecord(*m_tid);
+    if (m_tid)
+        ct::PostponeToTomorrow(*m_tid, QDate::currentDate());
 }
 
 void TGreenForm::DetaljerClick() {
