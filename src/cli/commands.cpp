@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "exportcommand.h"
 #include "hourscommand.h"
+#include "migratecommand.h"
 #include "printcommand.h"
 #include "servercommands.h"
 #include "synccommand.h"
@@ -249,6 +250,7 @@ const std::vector<Command>& Commands() {
                         "det fra serveren for konfigurasjon"),
          settingsTransfer},
         {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
+        {QStringLiteral("migrate"), QString::fromUtf8(kMigrateUsage), MigrateCommand},
         {QStringLiteral("sync"), QString::fromUtf8(kSyncUsage), SyncCommand},
     };
     return commands;
