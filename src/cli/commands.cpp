@@ -2,6 +2,7 @@
 #include "exportcommand.h"
 #include "hourscommand.h"
 #include "importcommand.h"
+#include "migratecommand.h"
 #include "printcommand.h"
 #include "servercommands.h"
 #include "synccommand.h"
@@ -251,6 +252,7 @@ const std::vector<Command>& Commands() {
                         "det fra serveren for konfigurasjon"),
          settingsTransfer},
         {QStringLiteral("server"), QString::fromUtf8(kServerUsage), ServerCommand},
+        {QStringLiteral("migrate"), QString::fromUtf8(kMigrateUsage), MigrateCommand},
         {QStringLiteral("sync"), QString::fromUtf8(kSyncUsage), SyncCommand},
     };
     return commands;

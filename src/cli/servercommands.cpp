@@ -4,6 +4,7 @@
 #include "database/datafiler/serversetup.h"
 #include "environment/environment.h"
 #include "settings/settings.h"
+#include "storage/database.h"
 #include "storage/error.h"
 #include "storage/serveradmin.h"
 
@@ -159,6 +160,25 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
 }
 
 } // namespace
+
+std::unique_ptr<st::Database> ConnectServerRole(const QString& server, const QString& role) {
+    const db::TlsSettings tls{core::settings::ReadString(QStringLiteral("Net_SSLModus")),
+                              core::settings::ReadString(QStringLiteral("Net_SSLRotsertifikat"))};
+    auto info = [&](const QString& password) {
+        return db::ServerConnInfo(db::ParseServerName(server), role, password, 10, tls);
+    };
+    try {
+        return st::Database::openServer(info(QString()));
+    } catch (const st::Error& e) {
+        if (e.reason() != st::Reason::PasswordNeeded)
+            throw;
+    }
+    const QString password =
+        promptHidden(QStringLiteral("Passord for %1 på %2: ").arg(role, server));
+    if (password.isEmpty())
+        throw st::Error(st::code::General, QStringLiteral("Passordet mangler"), role);
+    return st::Database::openServer(info(password));
+}
 
 int ServerCommand(const QStringList& args) {
     QTextStream err(stderr);
