@@ -1,4 +1,4 @@
-// The hours specification of a customer and the time list of a period, as the windows print
+// The hours statement of a customer and the time list of a period, as the windows print
 // them: into a PDF file, or as their lines and totals on standard output.
 
 #include "hourscommand.h"
@@ -160,11 +160,10 @@ int HoursCommand(const QStringList& args) {
         }
         const QString caption = QStringLiteral("Timer til ") + name;
         if (o.pdf.isEmpty()) {
-            Write(ct::HoursSpecificationText(hours, o.overtime), caption);
+            Write(ct::HoursStatementText(hours, o.overtime), caption);
             return 0;
         }
-        if (!IntoPdf(o.pdf,
-                     [&] { return ct::PrintHoursSpecification(hours, caption, o.overtime); })) {
+        if (!IntoPdf(o.pdf, [&] { return ct::PrintHoursStatement(hours, caption, o.overtime); })) {
             err << QStringLiteral("Ingenting ble skrevet ut") << '\n';
             return 1;
         }

@@ -110,23 +110,7 @@ int MigrateCommand(const QStringList& args) {
         err << o.error << "\nBruk: orvika-cli " << kMigrateUsage << '\n';
         return 2;
     }
-    ce::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
-    int code = 1;
-    {
-        QTextStream out(stdout);
-        try {
-            code = run(o, out, err);
-        } catch (const st::Error& e) {
-            err << e.message();
-            if (!e.detail().isEmpty())
-                err << " (" << e.detail() << ')';
-            err << '\n';
-            code = 1;
-        }
-    }
-    err.flush();
-    ce::FinishEnvironment();
-    return code;
+    return RunInEnvironment(err, [&](QTextStream& out) { return run(o, out, err); });
 }
 
 } // namespace orvika::cli

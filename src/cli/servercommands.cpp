@@ -192,12 +192,16 @@ int ServerCommand(const QStringList& args) {
         err << o.error << '\n';
         return 2;
     }
+    return RunInEnvironment(err, [&](QTextStream& out) { return run(sub, o, out); });
+}
+
+int RunInEnvironment(QTextStream& err, const std::function<int(QTextStream& out)>& run) {
     f::InitEnvironment({}, QCoreApplication::applicationDirPath() + QStringLiteral("/orvika"));
     int code = 1;
     {
         QTextStream out(stdout);
         try {
-            code = run(sub, o, out);
+            code = run(out);
         } catch (const st::Error& e) {
             err << e.message();
             if (!e.detail().isEmpty())

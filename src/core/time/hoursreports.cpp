@@ -80,7 +80,7 @@ const QString kListColumns = QStringLiteral("Dato      Navn   timer     50%    1
 
 } // namespace
 
-ReportText HoursSpecificationText(Table& hours, bool overtime) {
+ReportText HoursStatementText(Table& hours, bool overtime) {
     ReportText r;
     r.heading = overtime ? kSpecOvertime : kSpecPlain;
     QString previous;
@@ -112,10 +112,10 @@ ReportText HoursSpecificationText(Table& hours, bool overtime) {
     return r;
 }
 
-bool PrintHoursSpecification(Table& hours, const QString& caption, bool overtime) {
+bool PrintHoursStatement(Table& hours, const QString& caption, bool overtime) {
     cp::Prnproc& e = cp::ListEngine();
     ReportText r;
-    if (!database::GuardedCall(hours, [&] { r = HoursSpecificationText(hours, overtime); }))
+    if (!database::GuardedCall(hours, [&] { r = HoursStatementText(hours, overtime); }))
         return false;
     if (!e.BeginListJob(st::ReadString(QStringLiteral("Firma_Navn")),
                         QStringLiteral("Timespesifikasjon")))
@@ -138,12 +138,12 @@ bool PrintHoursSpecification(Table& hours, const QString& caption, bool overtime
     return true;
 }
 
-bool HoursSpecification(Table& hours, const QString& caption) {
+bool HoursStatement(Table& hours, const QString& caption) {
     if (!cp::ListEngine().PrinterSetup())
         return false;
     const bool overtime = database::AskYesNo(QStringLiteral("Ta med overtid på utskrift?"), false);
     foundation::ui().setBusy(true);
-    const bool ok = PrintHoursSpecification(hours, caption, overtime);
+    const bool ok = PrintHoursStatement(hours, caption, overtime);
     foundation::ui().setBusy(false);
     return ok;
 }

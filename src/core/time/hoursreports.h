@@ -1,7 +1,7 @@
 #pragma once
-// The hours reports: the hours specification of a customer ("Timespesifikasjon"), the time
+// The hours reports: the hours statement of a customer ("Timespesifikasjon"), the time
 // list ("TIMELISTE") and the overview of the year by month ("Timeoversikt"), each over the
-// rows the hours table shows. Printed through the list engine; the specification and the
+// rows the hours table shows. Printed through the list engine; the statement and the
 // list also as plain lines for orvika-cli.
 
 #include "storage/table.h"
@@ -27,12 +27,12 @@ struct ReportText {
     HoursTotals totals;
 };
 
-// The specification's lines; `overtime` prints the three kinds and their sum, else the sum.
-ReportText HoursSpecificationText(Table& hours, bool overtime);
+// The statement's lines; `overtime` prints the three kinds and their sum, else the sum.
+ReportText HoursStatementText(Table& hours, bool overtime);
 // Prints it after the printer is set up: the caption above the heading on every page.
-bool PrintHoursSpecification(Table& hours, const QString& caption, bool overtime);
+bool PrintHoursStatement(Table& hours, const QString& caption, bool overtime);
 // "&Utskrift" of the hours-per-customer window: printer, the overtime question, the print.
-bool HoursSpecification(Table& hours, const QString& caption);
+bool HoursStatement(Table& hours, const QString& caption);
 
 ReportText TimeListText(Table& hours);
 // Printer set up, landscape whatever the settings say, then the list.

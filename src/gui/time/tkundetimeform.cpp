@@ -235,7 +235,7 @@ void TKundeTimeForm::SummerClick() {
 }
 
 bool TKundeTimeForm::UtskriftClick() {
-    return m_hours && ct::HoursSpecification(*m_hours, windowTitle());
+    return m_hours && ct::HoursStatement(*m_hours, windowTitle());
 }
 
 void TKundeTimeForm::done(int result) {

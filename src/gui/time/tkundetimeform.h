@@ -1,6 +1,6 @@
 #pragma once
 // "Timer til " + the company's name: the company's hours, unread ones first, marked as read
-// one by one or all at once, summed, and printed as the hours specification.
+// one by one or all at once, summed, and printed as the hours statement.
 
 #include "time/hoursviews.h"
 

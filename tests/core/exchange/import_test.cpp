@@ -714,6 +714,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    static QByteArray bytesOf(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
     static orvika::test::exchange::ToolResult cli(const QStringList& args) {
         return RunTool(QStringLiteral(ORVIKA_CLI_PATH),
                        QStringList{QStringLiteral("import")} + args);
@@ -746,9 +750,11 @@ TEST_F(CliImportTest, DryRunMarksTheDuplicatesAndChangesNothing) {
 TEST_F(CliImportTest, SkipsDuplicatesAndMakesCustomersWhenTold) {
     m_lever->close();
     m_kontakt->close();
+    const QByteArray before = bytesOf(m_file);
     const auto r = cli({QStringLiteral("vcard"), m_file, QStringLiteral("--duplicates"),
                         QStringLiteral("skip"), QStringLiteral("--kind"), QStringLiteral("kunde")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(m_file), before); // the import only reads its file
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(
         QStringLiteral("1 firmaer og 0 kontakter lagt inn, 0 flettet, 1 hoppet over.")));
     EXPECT_EQ(rows(), QStringLiteral("12001|Fjord AS||1\n12002|Ny AS|Per Li|1\n"));
@@ -764,11 +770,18 @@ TEST_F(CliImportTest, WrongUseAndBrokenFilesWriteNothing) {
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(none.err).contains(QStringLiteral("Firma nr. 999 finnes ikke")));
     const QString broken = m_dir.filePath(QStringLiteral("brutt.vcf"));
-    write(broken, "BEGIN:VCARD\r\nORG:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nORG:B\r\n");
+    const QByteArray brokenBytes = "BEGIN:VCARD\r\nORG:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nORG:B\r\n";
+    write(broken, brokenBytes);
     const auto r = cli({QStringLiteral("vcard"), broken});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Linje 4")))
         << r.err.toStdString();
+    EXPECT_EQ(bytesOf(broken), brokenBytes);
+    // A file that cannot be read is told, with a failing exit code, never passed over.
+    const auto missing =
+        cli({QStringLiteral("vcard"), m_dir.filePath(QStringLiteral("borte.vcf"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.trimmed().isEmpty());
     EXPECT_EQ(rows(), QStringLiteral("12001|Fjord AS||1\n"));
 }
 

@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<cs::Database> m_db;
 };
 
-TEST_F(CliHoursTest, TheSpecificationTotalsWhatTheDatabaseSumsForEachView) {
+TEST_F(CliHoursTest, TheStatementTotalsWhatTheDatabaseSumsForEachView) {
     struct {
         const char* view;
         const char* where;

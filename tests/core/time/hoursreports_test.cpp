@@ -1,4 +1,4 @@
-// The hours reports over a real hours table: the specification's lines and totals (checked
+// The hours reports over a real hours table: the statement's lines and totals (checked
 // against plain SQL and in a real PDF), the time list, the year's overview, the views the
 // openers apply and the period of the time list.
 
@@ -68,10 +68,10 @@ protected:
     }
 };
 
-TEST_F(HoursReports, SpecificationLinesPrintEachDateOnceAndTotalWhatTheDatabaseSums) {
+TEST_F(HoursReports, StatementLinesPrintEachDateOnceAndTotalWhatTheDatabaseSums) {
     for (bool overtime : {true, false}) {
         SCOPED_TRACE(overtime ? "with overtime" : "without overtime");
-        const ct::ReportText r = ct::HoursSpecificationText(tid(), overtime);
+        const ct::ReportText r = ct::HoursStatementText(tid(), overtime);
         ASSERT_EQ(r.lines.size(), 4);
         EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("09.03.26  OLA")));
         EXPECT_TRUE(r.lines[1].startsWith(QStringLiteral("          KARI")));
@@ -99,7 +99,7 @@ TEST_F(HoursReports, SpecificationLinesPrintEachDateOnceAndTotalWhatTheDatabaseS
     }
 }
 
-TEST_F(HoursReports, PrintedSpecificationCarriesThePrintTimeAndTheDatabaseTotalInARealPdf) {
+TEST_F(HoursReports, PrintedStatementCarriesThePrintTimeAndTheDatabaseTotalInARealPdf) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("spes.pdf"));
     {
@@ -107,7 +107,7 @@ TEST_F(HoursReports, PrintedSpecificationCarriesThePrintTimeAndTheDatabaseTotalI
         cp::SetPrinter(&pdf);
         cp::SetPrintDialog([](cp::Canvas&) { return true; });
         m_ui.answerYes(); // with overtime
-        EXPECT_TRUE(ct::HoursSpecification(tid(), QStringLiteral("Timer til Kunde AS")));
+        EXPECT_TRUE(ct::HoursStatement(tid(), QStringLiteral("Timer til Kunde AS")));
         cp::SetPrinter(nullptr);
         cp::SetPrintDialog({});
     }
