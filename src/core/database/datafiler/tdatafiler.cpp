@@ -12,6 +12,9 @@
 
 #include "database/rules/recordrules.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <cstdlib>
 #include <limits>
 
@@ -100,6 +103,10 @@ TDataFiler::TDataFiler(std::unique_ptr<LysbakkEngine> engine, QObject* parent)
     // Every key in a table view restarts the idle time.
     m_keyExtensions.push_back(
         AddTableKeyHook([this](storage::Table&, int, Qt::KeyboardModifiers) { SjekkAutoTimer(); }));
+    // Mouse and wheel use restart the idle time as keys do, wherever they happen.
+    m_monotonic.start();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
     InstallDatabaseWaitWindow();
     g_dataFiler = this;
 }
@@ -108,6 +115,8 @@ TDataFiler::~TDataFiler() {
     for (int id : m_keyExtensions)
         RemoveTableKeyExtension(id);
     RemoveDatabaseWaitWindow();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     m_fileTimer.stop();
     CloseAllFiles();
     RemoveRecordRules();
@@ -436,17 +445,61 @@ void TDataFiler::CloseAllFiles() {
 
 void TDataFiler::SjekkAutoTimer() {
     m_fileTimer.stop();
+    m_idleInterval = 0;
+    m_lastActivity = now();
     if (ReadInteger(QStringLiteral("DataBase_AutoLukk")) != 1)
         return;
     const qint64 ms = qint64(ReadInteger(QStringLiteral("DataBase_AutoTimerSekund"))) * 1000;
     if (ms <= 0)
         return;
-    m_fileTimer.setInterval(int(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    m_idleInterval = int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+    m_fileTimer.setInterval(m_idleInterval);
     m_fileTimer.start();
 }
 
 void TDataFiler::FileTimerTimer() {
+    if (m_idleInterval > 0) {
+        const qint64 idle = now() - m_lastActivity;
+        if (idle >= 0 && idle < m_idleInterval) {
+            // In use since the timer started: wait out the rest of the idle time from the
+            // last activity.
+            m_fileTimer.start(int(m_idleInterval - idle));
+            return;
+        }
+        if (m_fileTimer.interval() != m_idleInterval)
+            m_fileTimer.start(m_idleInterval);
+    }
     CloseAllFiles();
+}
+
+void TDataFiler::NoteActivity() {
+    m_lastActivity = now();
+}
+
+void TDataFiler::setClock(std::function<qint64()> clock) {
+    m_clock = std::move(clock);
+    m_lastActivity = now();
+}
+
+qint64 TDataFiler::now() const {
+    return m_clock ? m_clock() : m_monotonic.elapsed();
+}
+
+bool TDataFiler::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        // The program's own posted or sent events are no sign of the user.
+        if (event->spontaneous())
+            NoteActivity();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace orvika::core::database

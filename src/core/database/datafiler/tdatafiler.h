@@ -10,9 +10,11 @@
 #include "database/tableops/tableops.h"
 #include "lysbakkengine.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,13 @@ public:
     void SjekkAutoTimer();
     void FileTimerTimer();
 
+    // The user is at work in one of the program's windows (a mouse press, the wheel, a key):
+    // the idle time starts again. Only the time is noted; the timer looks at it when it runs
+    // out, so a busy user costs nothing but a clock read per event.
+    void NoteActivity();
+    // Monotonic milliseconds for the idle time; tests put their own clock here.
+    void setClock(std::function<qint64()> clock);
+
     // Connected and the tables made.
     bool connected() const { return m_db != nullptr; }
     LysbakkEngine& engine() { return *m_engine; }
@@ -56,7 +65,12 @@ public:
     void closeAllFiles() override { CloseAllFiles(); }
     void openAllFiles() override { OpenAllFiles(); }
 
+protected:
+    // Sees every event of the application for the user's activity (NoteActivity).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    qint64 now() const;
     bool connect(const QStringList& arguments, bool loginWindowUsed);
     void makeTables();
     void checkAlias();
@@ -68,6 +82,10 @@ private:
     std::unique_ptr<storage::Database> m_db;
     std::vector<std::unique_ptr<storage::Table>> m_tables;
     QTimer m_fileTimer;
+    int m_idleInterval = 0; // ms the tables may stay idle; 0 while the timer is off
+    qint64 m_lastActivity = 0;
+    QElapsedTimer m_monotonic;
+    std::function<qint64()> m_clock;
     QDate m_workingDate;
     WorkTimeValues m_workTime;
     std::vector<int> m_keyExtensions;
