@@ -1,5 +1,7 @@
 #include "importpreviewdialog.h"
 
+#include "foundation/windowplacement.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
@@ -230,6 +232,7 @@ TImportPreviewDialog::TImportPreviewDialog(ex::ImportPlan& plan, QWidget* parent
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { updateSummary(); });
     updateSummary();
     resize(1180, 560);
+    foundation::FitToScreen(this);
     ok->setFocus();
 }
 

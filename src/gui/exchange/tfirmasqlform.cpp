@@ -3,6 +3,7 @@
 #include "database/datamodule/datamodule.h"
 #include "database/tableops/tableops.h"
 #include "foundation/ui.h"
+#include "foundation/windowplacement.h"
 #include "settings/settings.h"
 #include "storage/table.h"
 #include "widgets/datagrid.h"
@@ -126,6 +127,7 @@ TFirmaSQLForm::TFirmaSQLForm(core::database::DataModule* dataModule, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(panels, 1);
+    foundation::FitToScreen(this);
 }
 
 TFirmaSQLForm::~TFirmaSQLForm() = default;

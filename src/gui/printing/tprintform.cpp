@@ -1,6 +1,7 @@
 #include "tprintform.h"
 
 #include "environment/environment.h"
+#include "foundation/windowplacement.h"
 #include "printing/utskrift.h"
 
 #include <QCloseEvent>
@@ -117,8 +118,9 @@ TPrintForm::TPrintForm(cp::Utskrift& engine, QWidget* parent)
     const QSize screen = ScreenSize(this);
     cf::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
                            screen.height());
-    move(g.left, g.top);
     resize(g.width, g.height);
+    // Designed for a tall screen: on a smaller one the preview scrolls inside the screen.
+    foundation::PlaceFrame(this, QPoint(g.left, g.top));
     fitSurface();
 }
 

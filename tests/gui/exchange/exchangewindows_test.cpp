@@ -7,6 +7,7 @@
 #include "exchange/mysqlcopy.h"
 #include "exchange/tfirmasqlform.h"
 #include "foundation/actionregistry.h"
+#include "foundation/windowplacement.h"
 #include "registerfixture.h"
 #include "support/gui/modalhelper.h"
 #include "support/servers.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QUuid>
 
 namespace ex = orvika::core::exchange;
@@ -113,6 +115,16 @@ TEST_F(ExchangeWindowsTest, FaxWorksAsksToCreateAMissingFileAndRemembersIt) {
               QString::fromUtf8("Blåbær AS"));
     ASSERT_FALSE(m_ui.shown.isEmpty());
     EXPECT_TRUE(m_ui.shown.last().contains(QStringLiteral("finnes ikke")));
+}
+
+TEST_F(ExchangeWindowsTest, MysqlWindowOpensWithinTheScreen) {
+    orvika::gui::exchange::TFirmaSQLForm form(m_dm.get());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Designed wider than this screen: it fits, frame and all, with its four lists.
+    EXPECT_TRUE(gf::AvailableArea(&form).contains(form.frameGeometry()));
+    EXPECT_EQ(form.findChildren<QTableView*>().size(), 4);
+    form.close();
 }
 
 TEST_F(ExchangeWindowsTest, MysqlWindowCopiesTheRegisterOnStart) {

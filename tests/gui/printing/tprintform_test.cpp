@@ -1,6 +1,7 @@
 // The preview window on the offscreen platform: the drawing box follows zoom and rotation,
 // clicks reach the drawing as frame offsets, the items keep their captions and settings.
 
+#include "foundation/windowplacement.h"
 #include "printing/tprintform.h"
 #include "printing/utskrift.h"
 #include "settings/settings.h"
@@ -16,6 +17,7 @@
 using namespace orvika::test;
 namespace cp = orvika::core::printing;
 namespace gp = orvika::gui::printing;
+namespace gf = orvika::gui::foundation;
 namespace st = orvika::core::settings;
 
 namespace {
@@ -75,6 +77,13 @@ TEST_F(PrintFormTest, BoxFollowsZoomAndRotationAndBothAreStored) {
     gp::TPrintForm form(again);
     EXPECT_EQ(again.zoom(), 2);
     EXPECT_TRUE(again.rotated());
+}
+
+TEST_F(PrintFormTest, OpensWithinTheScreenItWasNotDesignedFor) {
+    gp::TPrintForm form(m_engine);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(gf::AvailableArea(&form).contains(form.frameGeometry()));
 }
 
 TEST_F(PrintFormTest, LeftClicksReachTheDrawingAsFrameOffsets) {
