@@ -22,8 +22,7 @@ bool framed(const QWidget* w) {
 QMargins marginsOf(const QWidget* w) {
     const QRect f = w->frameGeometry();
     const QRect g = w->geometry();
-    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-            f.bottom() - g.bottom()};
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
 // The frame the window manager will give the window: its own when it has one, else that of
@@ -80,7 +79,8 @@ protected:
         // With the real frame known the target is fitted once more, exactly.
         const QRect area = AvailableArea(m_window);
         const QRect frame = m_window->frameGeometry();
-        const QRect fitted = FitFrame(QRect(m_target.value_or(frame.topLeft()), frame.size()), area);
+        const QRect fitted =
+            FitFrame(QRect(m_target.value_or(frame.topLeft()), frame.size()), area);
         if (isFramed && fitted.size() != frame.size() && !m_shrunk) {
             m_shrunk = true;
             shrinkTo(m_window, area.size(), marginsOf(m_window));

@@ -30,8 +30,8 @@ struct Window {
 
 void wheel(QWidget* w, bool spontaneous) {
     const QPointF at(w->rect().center());
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     if (spontaneous) {
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::instance()->notify(w, &e);
@@ -46,8 +46,8 @@ struct ActivityCase {
     bool restarts;
 };
 
-class IdleActivityTest : public DataFilerTest, public ::testing::WithParamInterface<ActivityCase> {
-};
+class IdleActivityTest : public DataFilerTest,
+                         public ::testing::WithParamInterface<ActivityCase> {};
 
 TEST_P(IdleActivityTest, RestartsTheIdleTimeOrNot) {
     const ActivityCase& c = GetParam();
@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActivityCase{"DoubleClickInTheList",
                      [](Window& w) { QTest::mouseDClick(w.list->viewport(), Qt::LeftButton); },
                      true},
-        ActivityCase{"WheelOverTheList", [](Window& w) { wheel(w.list->viewport(), true); },
-                     true},
+        ActivityCase{"WheelOverTheList", [](Window& w) { wheel(w.list->viewport(), true); }, true},
         ActivityCase{"KeyInAnEdit", [](Window& w) { QTest::keyClick(w.edit, Qt::Key_A); }, true},
         // Neither hovering nor the program's own events are the user at work.
         ActivityCase{"MouseMoveOnly",
