@@ -1,8 +1,10 @@
 // The documents' file work against Qt's own in one run:
-//   bench_documents
+//   bench_documents [pictures]
 // Prints "name ours_ms raw_ms ratio": a 2 MB letter written and read as RTF against
 // QTextDocument writing and reading the same content as HTML; a 10,000-line inbox file
-// posted against the same rows inserted through the storage layer in one batch.
+// posted against the same rows inserted through the storage layer in one batch; stepping
+// through `pictures` (200) rows of 12-megapixel pictures in "Bilder" against QImage loading
+// the same files.
 
 #include "database/catalogue/catalogue.h"
 #include "database/datamodule/datamodule.h"
@@ -11,16 +13,19 @@
 #include "documents/rtf.h"
 #include "environment/environment.h"
 #include "foundation/codec.h"
+#include "picturestepping.h"
 #include "storage/database.h"
 #include "storage/table.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace orvika;
 namespace cs = core::storage;
@@ -83,7 +88,8 @@ void letter(QTextDocument& doc) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
+    const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QTemporaryDir dir;
     qputenv("APPDATA", dir.filePath(QStringLiteral("appdata")).toUtf8());
     core::environment::InitEnvironment({}, dir.filePath(QStringLiteral("bin/orvika")));
@@ -147,6 +153,8 @@ int main(int argc, char** argv) {
         const qint64 raw = timer.elapsed();
         report("inbox_10000_lines_vs_batch_insert", ours, raw);
     }
+    const bool picturesOk = BenchPictureStepping(QStringLiteral(ORVIKA_BENCH_CACHE "/pictures12mp"),
+                                                 dir.filePath(QStringLiteral("bilder")), pictures);
     core::environment::FinishEnvironment();
-    return 0;
+    return picturesOk ? 0 : 1;
 }

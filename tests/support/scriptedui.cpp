@@ -137,6 +137,13 @@ bool ScriptedUi::startProgram(const QString& program, const QStringList& args, c
     return true;
 }
 
+int ScriptedUi::runProgram(const QString& program, const QStringList& args, QString* error) {
+    startProgram(program, args, QString());
+    if (error)
+        *error = programError;
+    return programStatus;
+}
+
 void ScriptedUi::showAbout(bool richEditor) {
     shown << (richEditor ? QStringLiteral("TAboutRE") : QStringLiteral("TAboutBox"));
 }

@@ -42,6 +42,8 @@ public:
     QStringList progressTexts;
     QList<QUrl> openedUrls;
     QStringList startedPrograms;
+    int programStatus = 0;
+    QString programError;
     int beeps = 0;
     int quitRequests = 0;
     int progressPos = 0;
@@ -71,6 +73,8 @@ public:
     void setClipboardText(const QString& t) override { clipboard = t; }
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& args, const QString& wd) override;
+    // Recorded in `startedPrograms` too; answers `programStatus` and `programError`.
+    int runProgram(const QString& program, const QStringList& args, QString* error) override;
     void showAbout(bool richEditor) override;
     void requestQuit() override { ++quitRequests; }
 

@@ -76,8 +76,20 @@ bool PrintDocument(const QString& path) {
     if (!mayHandOver(path))
         return false;
     const QString file = QFileInfo(path).absoluteFilePath();
-    if (PrintableByPrintSystem(file))
-        return fd::ui().startProgram(QStringLiteral("lp"), {QStringLiteral("--"), file}, QString());
+    if (PrintableByPrintSystem(file)) {
+        QString error;
+        const int status =
+            fd::ui().runProgram(QStringLiteral("lp"), {QStringLiteral("--"), file}, &error);
+        if (status == 0)
+            return true;
+        if (status > 0) {
+            environment::ShowMessageDialog(QStringLiteral("Kan ikke skrive ut dokumentet:"),
+                                           QDir::toNativeSeparators(file), error,
+                                           fd::MessageKind::Error);
+            return false;
+        }
+        // No print system client on this machine: the desktop's handler can still print it.
+    }
     return fd::ui().openUrl(QUrl::fromLocalFile(file));
 }
 

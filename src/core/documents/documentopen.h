@@ -16,7 +16,8 @@ DocumentCheck CheckDocument(const QString& path);
 bool OpenDocument(const QString& path);
 
 // "Skriv ut dokument": what the print system reads itself (PDF, PostScript, plain text,
-// pictures) goes to the default printer through `lp`; anything else to the desktop's handler.
+// pictures) goes to the default printer through `lp`, whose refusal is shown; anything else,
+// or everything when `lp` is not installed, to the desktop's handler.
 bool PrintDocument(const QString& path);
 // Whether `lp` prints the file without another program.
 bool PrintableByPrintSystem(const QString& path);

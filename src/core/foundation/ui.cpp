@@ -46,6 +46,9 @@ bool Ui::openUrl(const QUrl&) {
 bool Ui::startProgram(const QString&, const QStringList&, const QString&) {
     return false;
 }
+int Ui::runProgram(const QString&, const QStringList&, QString*) {
+    return -1;
+}
 void Ui::showAbout(bool) {}
 void Ui::requestQuit() {}
 

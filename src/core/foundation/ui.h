@@ -83,6 +83,10 @@ public:
     virtual bool openUrl(const QUrl& url);
     virtual bool startProgram(const QString& program, const QStringList& args,
                               const QString& workingFolder);
+    // A short program run to its end (handing a file to the print system), so its failure
+    // can be told: its exit status, -1 when it could not be started; `errorOutput` gets what
+    // it wrote on stderr.
+    virtual int runProgram(const QString& program, const QStringList& args, QString* errorOutput);
     // The about boxes (the program's, or the rich text editor's).
     virtual void showAbout(bool richEditor);
     // Ends the event loop at the next chance (normal shutdown).

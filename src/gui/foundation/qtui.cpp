@@ -329,6 +329,27 @@ bool QtUi::startProgram(const QString& program, const QStringList& args,
     return QProcess::startDetached(program, args, workingFolder);
 }
 
+int QtUi::runProgram(const QString& program, const QStringList& args, QString* errorOutput) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, args);
+    if (!process.waitForStarted())
+        return -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A print system that does not answer in a minute is taken as failed.
+    const bool finished = process.waitForFinished(60000);
+    QApplication::restoreOverrideCursor();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (errorOutput)
+        *errorOutput = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (!finished || process.exitStatus() != QProcess::NormalExit)
+        return qMax(1, process.exitCode());
+    return process.exitCode();
+}
+
 void QtUi::requestQuit() {
     // Queued, so a request made before the event loop runs still ends it.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

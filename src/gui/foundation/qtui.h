@@ -59,6 +59,7 @@ public:
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;
     bool openUrl(const QUrl& url) override;
+    int runProgram(const QString& program, const QStringList& args, QString* errorOutput) override;
     bool startProgram(const QString& program, const QStringList& args,
                       const QString& workingFolder) override;
     void showAbout(bool richEditor) override;

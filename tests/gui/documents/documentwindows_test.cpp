@@ -294,6 +294,20 @@ TEST_F(DocumentWindows, DataWindowButtons) {
     ASSERT_EQ(m_ui.startedPrograms.size(), 1);
     EXPECT_TRUE(m_ui.startedPrograms.front().contains(QStringLiteral("lp")));
     EXPECT_TRUE(m_ui.startedPrograms.front().contains(doc));
+    // The print system's refusal is told, and nothing else takes the file; without a print
+    // system client the desktop's handler does.
+    m_ui.programStatus = 1;
+    m_ui.programError = QStringLiteral("lp: Error - no default destination available.");
+    m_ui.shown.clear();
+    data.SkrivUtClick();
+    EXPECT_EQ(m_ui.shown, QStringList{QStringLiteral("3|Kan ikke skrive ut dokumentet:|") + doc +
+                                      QStringLiteral("|") + m_ui.programError});
+    EXPECT_EQ(m_ui.openedUrls.size(), 1);
+    m_ui.programStatus = -1;
+    data.SkrivUtClick();
+    EXPECT_EQ(m_ui.openedUrls, (QList<QUrl>{QUrl::fromLocalFile(doc), QUrl::fromLocalFile(doc)}));
+    EXPECT_EQ(m_ui.startedPrograms.size(), 3);
+    m_ui.programStatus = 0;
 
     // An existing document added from the file dialog, posted at once.
     const QString other = write(QStringLiteral("regneark.sxc"), "x");
