@@ -407,12 +407,12 @@ bool TBildeDialog::storeImage(const QImage& image) {
 }
 
 void TBildeDialog::KopierClick() {
-    if (!m_picture->picture().isNull())
+    if (m_picture->hasPicture())
         QGuiApplication::clipboard()->setImage(m_picture->picture().toImage());
 }
 
 void TBildeDialog::KlippUtClick() {
-    if (m_picture->picture().isNull())
+    if (!m_picture->hasPicture())
         return;
     KopierClick();
     if (m_picture->clearPicture())
@@ -456,7 +456,7 @@ QRect TBildeDialog::PrintPicture(QPrinter& printer) {
 }
 
 void TBildeDialog::UtskriftClick() {
-    if (m_picture->picture().isNull())
+    if (!m_picture->hasPicture())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);

@@ -1,5 +1,9 @@
 #include "datapicture.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QTimer>
+
 namespace orvika::gui::widgets {
 
 using namespace core::storage;
@@ -12,33 +16,87 @@ DataPicture::DataPicture(QWidget* parent) : QLabel(parent), m_link(this) {
 }
 
 void DataPicture::setStretch(bool on) {
+    if (on == m_stretch)
+        return;
     m_stretch = on;
-    layoutPixmap();
+    scheduleLayout();
+}
+
+QPixmap DataPicture::picture() const {
+    if (!m_fullRead) {
+        m_fullRead = true;
+        if (m_size.isValid())
+            m_full.loadFromData(m_bytes);
+    }
+    return m_full;
 }
 
 void DataPicture::showRecord() {
     const auto f = m_link.field();
-    m_pixmap = QPixmap();
-    if (f && !f->isNull())
-        m_pixmap.loadFromData(f->asBytes());
-    layoutPixmap();
+    const QByteArray bytes = f && !f->isNull() ? f->asBytes() : QByteArray();
+    // The same bytes (a refresh of the same record) keep what is shown.
+    if (bytes.constData() == m_bytes.constData() && bytes.size() == m_bytes.size() &&
+        !bytes.isEmpty())
+        return;
+    m_bytes = bytes;
+    m_full = QPixmap();
+    m_fullRead = false;
+    m_size = QSize();
+    m_shownSize = QSize();
+    if (!m_bytes.isEmpty()) {
+        QBuffer buffer(&m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (reader.canRead()) {
+            m_size = reader.size();
+            // A format that does not tell its size before decoding is decoded now.
+            if (!m_size.isValid() && !picture().isNull())
+                m_size = m_full.size();
+        }
+    }
+    scheduleLayout();
+}
+
+void DataPicture::scheduleLayout() {
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, [this] { layoutPixmap(); });
 }
 
 void DataPicture::layoutPixmap() {
-    if (m_pixmap.isNull()) {
+    m_layoutPending = false;
+    if (!m_size.isValid()) {
         clear();
+        m_shownSize = QSize();
         return;
     }
-    if (m_stretch)
-        setPixmap(m_pixmap.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-        setPixmap(m_pixmap);
+    if (!m_stretch) {
+        m_shownSize = QSize();
+        setPixmap(picture());
+        return;
+    }
+    const QSize target = m_size.scaled(size(), Qt::KeepAspectRatio);
+    if (target == m_shownSize || target.isEmpty())
+        return;
+    QImage image;
+    if (m_fullRead) {
+        image = m_full.toImage().scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else {
+        QBuffer buffer(&m_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(target);
+        image = reader.read();
+    }
+    m_shownSize = target;
+    setPixmap(QPixmap::fromImage(std::move(image)));
 }
 
 void DataPicture::resizeEvent(QResizeEvent* e) {
     QLabel::resizeEvent(e);
     if (m_stretch)
-        layoutPixmap();
+        scheduleLayout();
 }
 
 bool DataPicture::setPictureData(const QByteArray& bytes) {

@@ -2,6 +2,12 @@
 // A picture bound to a Graphic field: the bytes of the field (PNG, JPEG, BMP, ...) shown as
 // a pixmap, scaled to fit when `stretch` is on. New bytes go into the current record,
 // entering edit state first.
+//
+// Pictures may be camera-sized (12 megapixels and more) while the label is a few hundred
+// pixels: stretched, the picture is decoded straight at the size shown (a JPEG at a fraction
+// of its full decode); the whole picture is decoded only when it is shown in its own size or
+// asked for (copy, print). The layout waits for the event loop, so a record change and the
+// stretch flag that comes with it cost one decode, not two.
 
 #include "fieldlink.h"
 
@@ -23,8 +29,13 @@ public:
 
     bool stretch() const { return m_stretch; }
     void setStretch(bool on);
-    // The picture of the current record; null when the field is empty or holds no image.
-    const QPixmap& picture() const { return m_pixmap; }
+    // Whether the current record holds a picture (read from its header, nothing decoded).
+    bool hasPicture() const { return m_size.isValid(); }
+    // The picture's own size; invalid when there is none.
+    QSize pictureSize() const { return m_size; }
+    // The picture of the current record in its own size; null when the field is empty or
+    // holds no image. Decoded on the first call for a record.
+    QPixmap picture() const;
     // Stores image bytes in the field; false when the record could not take them.
     bool setPictureData(const QByteArray& bytes);
     bool clearPicture();
@@ -34,11 +45,17 @@ protected:
 
 private:
     void showRecord();
+    void scheduleLayout();
     void layoutPixmap();
 
     FieldLink m_link;
-    QPixmap m_pixmap;
+    QByteArray m_bytes; // the field's, shared with the record
+    QSize m_size;
+    mutable QPixmap m_full;
+    mutable bool m_fullRead = false;
+    QSize m_shownSize; // what the label shows now, for a stretched picture
     bool m_stretch = false;
+    bool m_layoutPending = false;
 };
 
 } // namespace orvika::gui::widgets

@@ -12,6 +12,7 @@
 #include "widgets/datanavigator.h"
 #include "widgets/datapicture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
@@ -153,6 +154,58 @@ TEST_F(ControlsTest, MemoComboAndPictureWriteIntoTheRecord) {
     t().next();
     EXPECT_TRUE(picture.picture().isNull());
     EXPECT_EQ(memo.toPlainText(), "");
+}
+
+TEST_F(ControlsTest, AStretchedPictureIsShownAtTheLabelsSizeAndCopiedWhole) {
+    // Left half red, right half blue, so a scaled picture can be told from a cut-out one.
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buf, format));
+        DataPicture picture;
+        picture.setDataSource(t().dataSource());
+        picture.setDataField(QStringLiteral("Bilde"));
+        picture.resize(200, 100);
+        picture.setStretch(true);
+        ASSERT_TRUE(picture.setPictureData(bytes));
+        EXPECT_TRUE(picture.hasPicture());
+        EXPECT_EQ(picture.pictureSize(), QSize(1600, 1200));
+        QApplication::processEvents();
+        const QImage shown = picture.pixmap().toImage();
+        ASSERT_EQ(shown.size(), QSize(133, 100));
+        EXPECT_GT(qRed(shown.pixel(10, 50)), 200) << "red on the left";
+        EXPECT_LT(qBlue(shown.pixel(10, 50)), 60);
+        EXPECT_GT(qBlue(shown.pixel(122, 50)), 200) << "blue on the right";
+        EXPECT_LT(qRed(shown.pixel(122, 50)), 60);
+        // In its own size, and whole when asked for (copy, print).
+        picture.setStretch(false);
+        QApplication::processEvents();
+        EXPECT_EQ(picture.pixmap().size(), QSize(1600, 1200));
+        EXPECT_EQ(picture.picture().size(), QSize(1600, 1200));
+        picture.setStretch(true);
+        picture.resize(400, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(picture.pixmap().size(), QSize(400, 300)) << "follows the label's size";
+        t().cancel();
+    }
+    // Bytes that are no picture: nothing shown, nothing to copy.
+    DataPicture broken;
+    broken.setDataSource(t().dataSource());
+    broken.setDataField(QStringLiteral("Bilde"));
+    broken.setStretch(true);
+    ASSERT_TRUE(broken.setPictureData("ikke et bilde"));
+    QApplication::processEvents();
+    EXPECT_FALSE(broken.hasPicture());
+    EXPECT_TRUE(broken.pixmap().isNull());
+    EXPECT_TRUE(broken.picture().isNull());
+    t().cancel();
 }
 
 TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
