@@ -78,7 +78,9 @@ void ComposeLetter(QTextDocument& document, const LetterBuffer& letter, const QS
     lines.add(QString());
     lines.add(QString());
     lines.setAlignment(Qt::AlignRight);
-    lines.add(place + QStringLiteral(", ") + LetterDate(date));
+    // Without a place set up the date stands alone, not after a stray comma.
+    lines.add(place.trimmed().isEmpty() ? LetterDate(date)
+                                        : place + QStringLiteral(", ") + LetterDate(date));
     lines.setAlignment(Qt::AlignLeft);
     lines.add(QString());
     lines.add(QString());

@@ -40,6 +40,17 @@ bool SpellChecker::available() const {
 bool SpellChecker::correct(const QString& word) const {
     if (!m->handle || word.isEmpty())
         return true;
+    // Abbreviations in capitals (AS, MVA) and words with digits (E6) are names and codes,
+    // not the dictionary's; a letter's address is full of them.
+    bool capitals = true;
+    for (const QChar c : word) {
+        if (c.isDigit())
+            return true;
+        if (c.isLetter() && !c.isUpper())
+            capitals = false;
+    }
+    if (capitals)
+        return true;
     QStringEncoder enc(m->encoding.constData());
     const QByteArray bytes = enc.encode(word);
     if (enc.hasError())

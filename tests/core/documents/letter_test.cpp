@@ -29,12 +29,14 @@ TEST(Letter, ComposedFromTheBuffer) {
     const QDate date(2026, 12, 24);
     struct Case {
         const char* name;
+        const char* place;
         QStringList slotTexts;
         std::vector<Line> want;
     };
     const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
     const Case cases[] = {
         {"full address with contact and heading",
+         "Bodø",
          {"Fjellvind AS", "Postboks 12", "Storgata 1", "9008 Tromsø", "Kari", "Tilbud"},
          {{"Fjellvind AS", L, false},
           {"Postboks 12", L, false},
@@ -53,6 +55,7 @@ TEST(Letter, ComposedFromTheBuffer) {
           {"Med vennlig hilsen,", L, false},
           {"Ola Nordmann", L, false}}},
         {"empty slotTexts leave no line, the empty heading stays",
+         "Bodø",
          {"Fjellvind AS", "", "Storgata 1", "", "", ""},
          {{"Fjellvind AS", L, false},
           {"Storgata 1", L, false},
@@ -67,13 +70,28 @@ TEST(Letter, ComposedFromTheBuffer) {
           {"", L, false},
           {"Med vennlig hilsen,", L, false},
           {"Ola Nordmann", L, false}}},
+        {"without a place the date stands alone",
+         "",
+         {"Fjellvind AS", "", "", "", "", ""},
+         {{"Fjellvind AS", L, false},
+          {"", L, false},
+          {"", L, false},
+          {"", L, false},
+          {"24.12.2026", R, false},
+          {"", L, false},
+          {"", L, false},
+          {"", L, false},
+          {"", L, false},
+          {"", L, false},
+          {"Med vennlig hilsen,", L, false},
+          {"Ola Nordmann", L, false}}},
     };
     for (const Case& c : cases) {
         cd::LetterBuffer buffer;
         for (int i = 0; i < c.slotTexts.size(); ++i)
             buffer.set(i + 1, c.slotTexts[i]);
         QTextDocument doc;
-        cd::ComposeLetter(doc, buffer, QStringLiteral("Bodø"), QStringLiteral("Ola Nordmann"),
+        cd::ComposeLetter(doc, buffer, QString::fromUtf8(c.place), QStringLiteral("Ola Nordmann"),
                           date);
         EXPECT_EQ(lines(doc), c.want) << c.name;
     }

@@ -10,9 +10,10 @@ TEST(Spelling, BokmalWordsAndSuggestions) {
     const cd::SpellChecker checker;
     ORVIKA_REQUIRE_SERVER(checker.available(),
                           "the Bokmål dictionary (hunspell-no) is not installed");
-    for (const char* word : {"Tromsø", "brev", "hilsen", "dokumentet", "æres"})
+    // Abbreviations in capitals and codes with digits are taken as written.
+    for (const char* word : {"Tromsø", "brev", "hilsen", "dokumentet", "æres", "AS", "MVA", "E6"})
         EXPECT_TRUE(checker.correct(QString::fromUtf8(word))) << word;
-    for (const char* word : {"Tromsøø", "bbrev", "hilsne", "Łódź"})
+    for (const char* word : {"Tromsøø", "bbrev", "hilsne", "Hilsne", "Łódź", "As"})
         EXPECT_FALSE(checker.correct(QString::fromUtf8(word))) << word;
     EXPECT_TRUE(checker.suggestions(QStringLiteral("hilsne")).contains(QStringLiteral("hilsen")))
         << checker.suggestions(QStringLiteral("hilsne")).join(' ').toStdString();
