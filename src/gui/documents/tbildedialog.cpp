@@ -170,13 +170,16 @@ TBildeDialog::TBildeDialog(db::DataModule& dm, QWidget* parent) : QMainWindow(pa
         e->setDataField(QString::fromLatin1(field));
         return e;
     };
-    form->addRow(QStringLiteral("Prosjekt:"), lookup("prosjektnr", "ProsjektTable", "PROSJEKTNR"));
+    form->addRow(QStringLiteral("Prosjekt:"),
+                 lookup("prosjektnr", "ProsjektTable", "PROSJEKTNR", "PROSJEKTNR;PROSNAVN"));
     form->addRow(QStringLiteral("Ordre/del:"), edit("systemnr"));
     form->addRow(QStringLiteral("Firma:"), lookup("nr", "FirmaTable", "Nr", "Navn"));
-    form->addRow(QStringLiteral("Utstyr:"), lookup("utstyrnr", "Utstyrtable", "UTSTYRNR"));
+    form->addRow(QStringLiteral("Utstyr:"),
+                 lookup("utstyrnr", "Utstyrtable", "UTSTYRNR", "UTSTYRNR;KOMPONENT"));
     form->addRow(QStringLiteral("Utstyrdel:"), edit("utstyrdel"));
-    form->addRow(QStringLiteral("Jobb:"), lookup("jobb", "JobbTable", "JOBB"));
-    form->addRow(QStringLiteral("Initialer:"), lookup("initialer", "PersonTable", "INITIALER"));
+    form->addRow(QStringLiteral("Jobb:"), lookup("jobb", "JobbTable", "JOBB", "JOBB;TEKST"));
+    form->addRow(QStringLiteral("Initialer:"),
+                 lookup("initialer", "PersonTable", "INITIALER", "INITIALER;NAVN"));
     form->addRow(QStringLiteral("Postering:"), edit("regnr"));
     m_pages->addTab(links, QStringLiteral("Tilknytninger"));
 
@@ -297,6 +300,9 @@ void TBildeDialog::showEvent(QShowEvent* e) {
         if (Table* t = table(); t && !t->active())
             m_openedTable = db::OpenTable(*t);
     }
+    m_lookups.open(m_dm, {QStringLiteral("ProsjektTable"), QStringLiteral("FirmaTable"),
+                          QStringLiteral("Utstyrtable"), QStringLiteral("JobbTable"),
+                          QStringLiteral("PersonTable")});
     if (QToolButton* scan = button(QStringLiteral("Scan")))
         scan->setEnabled(!cs::ReadString(QStringLiteral("ScannerProgram")).trimmed().isEmpty());
     for (QAction* a : m_bar->actions())
@@ -317,6 +323,7 @@ void TBildeDialog::closeEvent(QCloseEvent* e) {
             db::CloseTable(*t);
     }
     m_openedTable = false;
+    m_lookups.close();
     SavePlacement(this, QString::fromLatin1(kPlacement));
     if (g_open == this)
         g_open = nullptr;

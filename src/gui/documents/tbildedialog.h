@@ -2,6 +2,8 @@
 // "Bilder": the pictures of one company, pasted from the clipboard or scanned, with their
 // texts and links. One window at a time: opening it for another company re-filters it.
 
+#include "lookuptables.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -82,6 +84,7 @@ private:
     QLabel* m_textPage;
     QToolBar* m_bar;
     QTabWidget* m_pages;
+    LookupTables m_lookups;
     double m_companyNr = 0;
     bool m_openedTable = false;
     bool m_shownOnce = false;

@@ -45,6 +45,8 @@ TDokumentData::TDokumentData(db::DataModule& dm, QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("TDokumentData"));
     setWindowTitle(QStringLiteral("Dokument data"));
     core::storage::DataSource* src = sourceOf(dm, "DokumentTable");
+    m_lookups.open(dm, {QStringLiteral("PersonTable"), QStringLiteral("ProsjektTable"),
+                        QStringLiteral("FirmaTable"), QStringLiteral("Utstyrtable")});
 
     auto edit = [&](const char* field) {
         auto* e = new widgets::DataLineEdit(this);
@@ -53,13 +55,14 @@ TDokumentData::TDokumentData(db::DataModule& dm, QWidget* parent) : QDialog(pare
         e->setDataField(QString::fromLatin1(field));
         return e;
     };
-    auto lookup = [&](const char* field, const char* listTable, const char* key) {
+    auto lookup = [&](const char* field, const char* listTable, const char* key,
+                      const char* shown) {
         auto* c = new widgets::DataLookupComboBox(this);
         c->setObjectName(QString::fromLatin1(field));
         c->setDataSource(src);
         c->setDataField(QString::fromLatin1(field));
         c->setListSource(sourceOf(dm, listTable), QString::fromLatin1(key),
-                         QString::fromLatin1(key));
+                         QString::fromLatin1(shown));
         return c;
     };
 
@@ -73,13 +76,15 @@ TDokumentData::TDokumentData(db::DataModule& dm, QWidget* parent) : QDialog(pare
     m_file->setToolTip(QStringLiteral("Dobbeltklikk for å åpne dokumentet"));
     m_file->installEventFilter(this);
     form->addRow(QStringLiteral("Filnavn:"), m_file);
-    form->addRow(QStringLiteral("Initialer:"), lookup("INITIALER", "PersonTable", "INITIALER"));
+    form->addRow(QStringLiteral("Initialer:"),
+                 lookup("INITIALER", "PersonTable", "INITIALER", "INITIALER;NAVN"));
     form->addRow(QStringLiteral("Prosjektnr:"),
-                 lookup("PROSJEKTNR", "ProsjektTable", "PROSJEKTNR"));
+                 lookup("PROSJEKTNR", "ProsjektTable", "PROSJEKTNR", "PROSJEKTNR;PROSNAVN"));
     form->addRow(QStringLiteral("Ordre/del:"), edit("SYSTEMNR"));
-    m_company = lookup("NAVN", "FirmaTable", "Navn");
+    m_company = lookup("NAVN", "FirmaTable", "Navn", "Navn");
     form->addRow(QStringLiteral("Firma:"), m_company);
-    form->addRow(QStringLiteral("Utstyrnr:"), lookup("UTSTYRNR", "Utstyrtable", "UTSTYRNR"));
+    form->addRow(QStringLiteral("Utstyrnr:"),
+                 lookup("UTSTYRNR", "Utstyrtable", "UTSTYRNR", "UTSTYRNR;KOMPONENT"));
     form->addRow(QStringLiteral("Utstyrdel:"), edit("UTSTYRDEL"));
     m_tabs->addTab(data, QStringLiteral("Data"));
     m_note = new widgets::DataMemo;

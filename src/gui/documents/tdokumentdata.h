@@ -2,6 +2,8 @@
 // "Dokument data": the current document's fields, its note, and what can be done with its
 // file.
 
+#include "lookuptables.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -47,6 +49,7 @@ private:
     QString documentPath() const;
 
     core::database::DataModule& m_dm;
+    LookupTables m_lookups;
     QTabWidget* m_tabs;
     widgets::DataLineEdit* m_file;
     widgets::DataLookupComboBox* m_company;

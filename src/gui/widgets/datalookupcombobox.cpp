@@ -2,6 +2,9 @@
 
 #include "storage/table.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 namespace orvika::gui::widgets {
 
 using namespace core::storage;
@@ -20,9 +23,25 @@ void DataLookupComboBox::setListSource(DataSource* source, const QString& keyFie
     m_list = source ? new DataTableModel(source, this) : nullptr;
     m_showing = true;
     if (m_list) {
-        m_list->setColumns({listField});
+        const QStringList shown = listField.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        m_list->setColumns(shown);
         setModel(m_list);
         setModelColumn(0);
+        if (shown.size() > 1) {
+            auto* table = new QTableView(this);
+            table->horizontalHeader()->hide();
+            table->verticalHeader()->hide();
+            table->setShowGrid(false);
+            table->setSelectionBehavior(QAbstractItemView::SelectRows);
+            table->setSelectionMode(QAbstractItemView::SingleSelection);
+            table->setWordWrap(false);
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+            table->horizontalHeader()->setStretchLastSection(true);
+            table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+            setView(table);
+            // Wide enough for both columns, whatever the width of the box.
+            table->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+        }
         // The list's own moves or rows changing may change which entry is the record's.
         connect(m_list, &QAbstractItemModel::modelReset, this, [this] { showRecord(); });
     }
@@ -50,6 +69,8 @@ void DataLookupComboBox::showRecord() {
         }
     }
     m_showing = true;
+    // The placeholder first: clearing it while no entry is current makes the first one current.
+    setPlaceholderText(found < 0 && f && !f->isNull() ? f->asString() : QString());
     setCurrentIndex(found);
     m_showing = false;
 }

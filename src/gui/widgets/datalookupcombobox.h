@@ -3,7 +3,8 @@
 // project number), the list shows the matching text from another table. Picking an entry
 // writes its key into the record, entering edit state first. The list table is read in
 // pages like any list; finding the entry of the current key walks it, which suits the
-// short tables lookups are made of.
+// short tables lookups are made of. A key that is not in the list (an employee since
+// removed) is still shown, greyed, rather than an empty box.
 
 #include "datatablemodel.h"
 #include "fieldlink.h"
@@ -24,7 +25,8 @@ public:
     FieldLink& link() { return m_link; }
 
     // The table the choices come from, the field matched against the record's value and
-    // the field shown.
+    // the field shown. Several fields, separated by ";" ("INITIALER;NAVN"), stand side by
+    // side in the open list; the closed box shows the first.
     void setListSource(core::storage::DataSource* source, const QString& keyField,
                        const QString& listField);
 

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "widgets/datagrid.h"
 #include "widgets/datalineedit.h"
+#include "widgets/datalookupcombobox.h"
 #include "widgets/datanavigator.h"
 
 #include <QHeaderView>
@@ -333,6 +334,32 @@ TEST_F(DocumentWindows, DataWindowButtons) {
     data.CompanyChosen();
     EXPECT_EQ(docs().field(QStringLiteral("NR")).asFloat(), 12001.0);
     docs().cancel();
+}
+
+TEST_F(DocumentWindows, LookupListsOpenTheirTablesForTheDataWindow) {
+    Table& people = *m_dm->table(QStringLiteral("PersonTable"));
+    AddRecord(people,
+              {{"INITIALER", QStringLiteral("KN")}, {"NAVN", QStringLiteral("Kari Nordmann")}});
+    people.close();
+    AddRecord(docs(), {{"DOKUMENT", QStringLiteral("/d/brev.rtf")},
+                       {"NR", 12001.0},
+                       {"INITIALER", QStringLiteral("KN")}});
+    docs().last();
+    auto* data = new gd::TDokumentData(*m_dm);
+    data->setAttribute(Qt::WA_DeleteOnClose);
+    data->show();
+    EXPECT_TRUE(people.active()) << "opened for the lookup";
+    auto* initials =
+        data->findChild<orvika::gui::widgets::DataLookupComboBox*>(QStringLiteral("INITIALER"));
+    ASSERT_TRUE(initials);
+    EXPECT_EQ(initials->currentText(), QStringLiteral("KN"));
+    ASSERT_EQ(initials->model()->columnCount(), 2);
+    EXPECT_EQ(initials->model()->index(0, 1).data().toString(), QStringLiteral("Kari Nordmann"));
+    EXPECT_TRUE(m_dm->companies().active());
+    data->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(people.active()) << "closed again with the window that opened it";
+    EXPECT_TRUE(m_dm->companies().active()) << "what was open stays open";
 }
 
 TEST_F(DocumentWindows, LetterButtonFillsTheBuffer) {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -229,6 +230,38 @@ TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
     EXPECT_EQ(stored(QStringLiteral("Fjell"), QStringLiteral("Aktiv")), "12001");
     t().first();
     EXPECT_EQ(lookup.currentIndex(), -1);
+}
+
+TEST_F(ControlsTest, ALookupOfTwoFieldsListsBothAndShowsAKeyItDoesNotKnow) {
+    Table list(*m_db, firmaDef());
+    list.setDatabaseName(m_alias);
+    list.open();
+    t().last();
+    t().edit();
+    t().field(QStringLiteral("Aktiv")).setAsInteger(12002);
+    t().post();
+    DataLookupComboBox lookup;
+    lookup.setDataSource(t().dataSource());
+    lookup.setDataField(QStringLiteral("Aktiv"));
+    lookup.setListSource(list.dataSource(), QStringLiteral("Nr"), QStringLiteral("Nr;Navn"));
+    // The closed box shows the first field, the open list both side by side.
+    EXPECT_EQ(lookup.currentText(), "12002");
+    auto* view = qobject_cast<QTableView*>(lookup.view());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->model()->columnCount(), 2);
+    EXPECT_EQ(view->model()->index(1, 1).data().toString(), "Dal");
+    lookup.activated(2);
+    EXPECT_EQ(t().field(QStringLiteral("Aktiv")).asInteger(), 12003);
+    t().post();
+    // A key the list does not hold stays in sight, greyed; an empty one shows nothing.
+    t().edit();
+    t().field(QStringLiteral("Aktiv")).setAsInteger(12999);
+    t().post();
+    EXPECT_EQ(lookup.currentIndex(), -1);
+    EXPECT_EQ(lookup.placeholderText(), "12999");
+    t().first();
+    EXPECT_EQ(lookup.currentIndex(), -1);
+    EXPECT_EQ(lookup.placeholderText(), "");
 }
 
 TEST_F(ControlsTest, NavigatorMovesInsertsPostsAndCancels) {
