@@ -8,6 +8,7 @@
 #include "documents/documentopen.h"
 #include "documents/inbox.h"
 #include "foundation/ui.h"
+#include "foundation/windowplacement.h"
 #include "placement.h"
 #include "printing/tinfodialog.h"
 #include "settings/toppsettdialog.h"
@@ -229,14 +230,18 @@ void TDokumentForm::DataClick() {
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    const QRect dataFrame = data->frameGeometry();
     const int frameExtraW = frameGeometry().width() - width();
     const int frameExtraH = frameGeometry().height() - height();
+    // A data window shown just now has no frame yet: it gets one like this window's.
+    QSize dataFrame = data->frameGeometry().size();
+    if (dataFrame == data->size())
+        dataFrame += QSize(frameExtraW, frameExtraH);
     // The list across the top, the data window below it at the right edge.
     const int listHeight = std::max(100, area.height() - dataFrame.height());
     setGeometry(area.left(), area.top(), area.width() - frameExtraW, listHeight - frameExtraH);
-    move(area.topLeft());
-    data->move(area.right() + 1 - dataFrame.width(), area.top() + listHeight);
+    foundation::PlaceFrame(this, area.topLeft());
+    foundation::PlaceFrame(data,
+                           QPoint(area.right() + 1 - dataFrame.width(), area.top() + listHeight));
 }
 
 void TDokumentForm::PrintClick() {

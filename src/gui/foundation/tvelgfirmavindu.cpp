@@ -1,10 +1,14 @@
 #include "tvelgfirmavindu.h"
 
+#include "windowplacement.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvika::gui::foundation {
 
@@ -41,7 +45,8 @@ TVelgFirmaVindu::TVelgFirmaVindu(const QString& first, const QString& second, QW
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_velg);
     layout->addLayout(buttons);
-    setMinimumWidth(240);
+    // A two-way choice has nothing to gain from resizing; wide enough for its caption.
+    setFixedSize(sizeHint().expandedTo(QSize(std::max(240, CaptionWidth(this)), 0)));
 }
 
 core::foundation::CompanyKindChoice TVelgFirmaVindu::execute() {

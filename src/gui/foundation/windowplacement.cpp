@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
@@ -117,6 +119,14 @@ QRect FitFrame(const QRect& frame, const QRect& area) {
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - size.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - size.height()));
     return {QPoint(x, y), size};
+}
+
+int CaptionWidth(const QWidget* window) {
+    QFont title = window->font();
+    title.setBold(true);
+    // The icon and three buttons of a title bar, with their spacing.
+    constexpr int kButtons = 140;
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kButtons;
 }
 
 QRect AvailableArea(const QWidget* window) {

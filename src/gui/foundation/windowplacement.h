@@ -26,6 +26,10 @@ void PlaceFrame(QWidget* window, const QPoint& framePos);
 // area allows.
 void FitToScreen(QWidget* window);
 
+// The width a window needs for its caption in the title bar beside the window buttons (the
+// window manager draws it bold); a small window whose controls need less would show it cut.
+int CaptionWidth(const QWidget* window);
+
 // `frame` moved, and made smaller where it must, to lie within `area`.
 QRect FitFrame(const QRect& frame, const QRect& area);
 

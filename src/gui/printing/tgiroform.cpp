@@ -2,6 +2,7 @@
 
 #include "foundation/codec.h"
 #include "foundation/ui.h"
+#include "foundation/windowplacement.h"
 #include "storage/datasource.h"
 #include "storage/table.h"
 #include "widgets/datanavigator.h"
@@ -169,6 +170,7 @@ TGiroForm::TGiroForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     button("Skriv ut i fra til og med denne", "SkrivUtFraDenne", &TGiroForm::SkrivUtFraDenneClick);
     button("Skriv ut til og med denne", "SkrivUtTilDenne", &TGiroForm::SkrivUtTilDenneClick);
     outer->addLayout(buttons);
+    foundation::FitToScreen(this);
 }
 
 TGiroForm::~TGiroForm() = default;

@@ -1,6 +1,7 @@
 #include "tinfodialog.h"
 
 #include "exchange/tableoutput.h"
+#include "foundation/windowplacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +62,8 @@ TInfoDialog::TInfoDialog(core::storage::Table& table, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(ok);
     outer->addLayout(row);
+    // The labels alone make a narrower window than its caption.
+    setMinimumWidth(foundation::CaptionWidth(this));
 }
 
 QLabel* TInfoDialog::value(const QString& caption) const {

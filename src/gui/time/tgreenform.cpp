@@ -166,6 +166,8 @@ TGreenForm* ShowReminder(cd::DataModule& dm, QWidget* parent) {
         g_note = new TGreenForm(dm, parent);
     g_note->show();
     g_note->raise();
+    // Asked for: the note takes the keyboard, as any window opened from the menu does.
+    g_note->activateWindow();
     return g_note;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/textutil.h"
 #include "foundation/ui.h"
+#include "foundation/windowplacement.h"
 #include "storage/table.h"
 #include "time/hoursviews.h"
 #include "timewindows.h"
@@ -225,6 +226,7 @@ void TTimeDataForm::build() {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     resize(560, 520);
+    foundation::FitToScreen(this);
 }
 
 QWidget* TTimeDataForm::buildUtstyrPage() {

@@ -10,6 +10,7 @@
 #include "documents/tdokumentformny.h"
 #include "documents/templates.h"
 #include "environment/environment.h"
+#include "foundation/windowplacement.h"
 #include "settings/settings.h"
 #include "widgets/datagrid.h"
 #include "widgets/datalineedit.h"
@@ -172,6 +173,24 @@ TEST_F(DocumentWindows, CtrlEnterAndInsertOpenTheDataWindow) {
     EXPECT_EQ(docs().state(), Table::State::Insert);
     EXPECT_EQ(docs().field(QStringLiteral("NR")).asFloat(), 12001.0);
     docs().cancel();
+}
+
+TEST_F(DocumentWindows, DataTilesTheTwoWindowsOnTheScreen) {
+    gd::TDokumentForm form(*m_dm);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QPushButton*>(QStringLiteral("DataButton"))->click();
+    ASSERT_TRUE(form.dataWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.dataWindow()));
+    QApplication::processEvents();
+    const QRect area = orvika::gui::foundation::AvailableArea(&form);
+    const QRect list = form.frameGeometry();
+    const QRect data = form.dataWindow()->frameGeometry();
+    // The list across the top, the data window right below it in the bottom right corner.
+    EXPECT_EQ(list.topLeft(), area.topLeft());
+    EXPECT_EQ(list.width(), area.width());
+    EXPECT_EQ(data.top(), list.bottom() + 1);
+    EXPECT_EQ(data.bottomRight(), area.bottomRight());
 }
 
 TEST_F(DocumentWindows, ClosingClosesTheTableOnlyWhenItOpenedIt) {

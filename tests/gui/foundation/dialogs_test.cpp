@@ -3,6 +3,7 @@
 #include "foundation/taboutbox.h"
 #include "foundation/taboutre.h"
 #include "foundation/tvisprosessform.h"
+#include "foundation/windowplacement.h"
 #include "settings/settings.h"
 #include "support/gui/modalhelper.h"
 #include "support/scriptedui.h"
@@ -75,9 +76,13 @@ TEST_F(QtUiTest, CompanyKindWithEmptyFirstWordStillMeansCustomer) {
     cs::WriteString(QStringLiteral("FirmaDef1"), QString());
     cs::WriteString(QStringLiteral("FirmaDef2"), QStringLiteral("Leverandør"));
     QString caption, group, first, second;
-    bool firstChecked = false;
+    bool firstChecked = false, fixedSize = false;
+    int width = 0, captionWidth = 0;
     WhenModal([&](QWidget* w) {
         caption = w->windowTitle();
+        fixedSize = w->minimumSize() == w->maximumSize();
+        width = w->width();
+        captionWidth = gf::CaptionWidth(w);
         group = w->findChild<QGroupBox*>(QStringLiteral("Velg"))->title();
         auto* r1 = w->findChild<QRadioButton*>(QStringLiteral("Valg1"));
         first = r1->text();
@@ -87,6 +92,9 @@ TEST_F(QtUiTest, CompanyKindWithEmptyFirstWordStillMeansCustomer) {
     });
     const cf::CompanyKindChoice choice = ce::ChooseCompanyKind();
     EXPECT_EQ(caption, QStringLiteral("Registrer nytt firma"));
+    // A fixed size, wide enough for the caption in a title bar.
+    EXPECT_EQ(fixedSize, true);
+    EXPECT_GE(width, captionWidth);
     EXPECT_EQ(group, QStringLiteral("Velg:"));
     EXPECT_EQ(first, QString());
     EXPECT_EQ(second, QStringLiteral("Leverandør"));
