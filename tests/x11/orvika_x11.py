@@ -170,6 +170,32 @@ class Program:
             os.makedirs(folder, exist_ok=True)
             subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=self.env)
 
+    def frame(self, wid):
+        """(left, top, right, bottom) of the window with the frame the window manager gave it."""
+        info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True,
+                              text=True).stdout
+        def value(label):
+            m = re.search(label + r":\s+(-?\d+)", info)
+            return int(m.group(1)) if m else None
+        x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+        w, h = value("Width"), value("Height")
+        if None in (x, y, w, h):
+            return None
+        ext = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=self.env,
+                             capture_output=True, text=True).stdout
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", ext)
+        if not m:
+            return None  # not framed yet
+        l, r, t, b = (int(g) for g in m.groups())
+        return x - l, y - t, x + w + r, y + h + b
+
+    def screen(self):
+        w, h = self.xdo("getdisplaygeometry").split()
+        return int(w), int(h)
+
+    def active(self):
+        return self.xdo("getactivewindow")
+
     def check_alive(self):
         if self.proc is not None and self.proc.poll() is not None:
             fail("the program ended (exit status %s)" % self.proc.returncode)
@@ -393,7 +419,78 @@ def case_window_place(prog, acc):
                 fail("start %d: %s went from %s to %s" % (run + 2, k, first.get(k), again.get(k)))
 
 
-CASES = {"register": case_register, "window-place": case_window_place}
+def on_screen(prog, wid, what):
+    """Waits until the window's frame lies on the screen; the program may move it once the
+    window manager has framed it."""
+    width, height = prog.screen()
+    def check():
+        f = prog.frame(wid)
+        if f and f[0] >= 0 and f[1] >= 0 and f[2] <= width and f[3] <= height:
+            return f
+        return None
+    try:
+        return wait_for(what + " on the screen", check, timeout=10)
+    except SystemExit:
+        print("%s: frame %r on a %dx%d screen" % (what, prog.frame(wid), width, height),
+              file=sys.stderr)
+        raise
+
+
+def from_menu(prog, main, menu, item, pattern):
+    """Opens the main window's menu by its key, picks the item by its keys and waits for
+    the window whose title matches."""
+    prog.activate(main)
+    prog.key(menu)
+    time.sleep(1.0)  # the menu opens late on a loaded machine
+    prog.key(*item)
+    return prog.window(pattern)
+
+
+def close_window(prog, wid, pattern):
+    prog.activate(wid)
+    prog.key("alt+F4")
+    prog.gone(pattern)
+
+
+def case_screen_fit(prog, acc):
+    """Windows opened from the main window's menus stand on the screen, frame and all, and
+    the one asked for takes the keyboard."""
+    main = prog.start()
+    # The document list and its data window, tiled by "Data" (the data window's frame was
+    # left out of the sum: it stood a frame's height below the screen).
+    prog.key("F4")
+    prog.window("Registrer nytt firma")
+    prog.key("Return")
+    prog.gone("Registrer nytt firma")
+    wait_for("the focus in Navn", lambda: acc.focused("text", "Navn"))
+    prog.type("Bravo Bygg")
+    prog.key("F3")
+    wait_for("the company saved", lambda: "Bravo Bygg" in prog.companies())
+    docs = from_menu(prog, main, "alt+m", ["d"], "^Dokumenter til ")
+    button = wait_for("the Data button", lambda: acc.named("push button", "Data"))
+    prog.click_at(*acc.centre(button))
+    data = prog.window("^Dokument data$")
+    on_screen(prog, data, "Dokument data")
+    on_screen(prog, docs, "Dokumenter")
+    prog.screenshot("10-documents-tiled")
+    close_window(prog, data, "^Dokument data$")
+    close_window(prog, docs, "^Dokumenter til ")
+    # The reminder note from the menu takes the keyboard.
+    note = from_menu(prog, main, "alt+m", ["Down", "Return"], "^HUSK:$")
+    wait_for("the note active", lambda: prog.active() == note)
+    on_screen(prog, note, "HUSK:")
+    close_window(prog, note, "^HUSK:$")
+    # The giro window, placed by the program rather than left to the window manager.
+    giro = from_menu(prog, main, "alt+e", ["Down", "Return"], "^Utskrift av giroblanketter$")
+    on_screen(prog, giro, "Utskrift av giroblanketter")
+    prog.screenshot("11-giro")
+    close_window(prog, giro, "^Utskrift av giroblanketter$")
+    prog.activate(main)
+    prog.quit()
+
+
+CASES = {"register": case_register, "window-place": case_window_place,
+         "screen-fit": case_screen_fit}
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))
