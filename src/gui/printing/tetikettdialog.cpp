@@ -1,6 +1,7 @@
 #include "tetikettdialog.h"
 
 #include "environment/environment.h"
+#include "foundation/windowplacement.h"
 #include "settings/settings.h"
 #include "storage/datasource.h"
 #include "storage/table.h"
@@ -237,7 +238,8 @@ void TEtikettDialog::showEvent(QShowEvent* event) {
     const QSize screenSize = s ? s->size() : QSize(1024, 768);
     ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screenSize.width(),
                            screenSize.height());
-    move(g.left, g.top);
+    // A position saved on a larger screen is brought back onto this one, frame and all.
+    foundation::PlaceFrame(this, QPoint(g.left, g.top));
     setSheet(cp::ReadLabelSheet());
     m_fromStart->setChecked(true);
     MarginsChange();

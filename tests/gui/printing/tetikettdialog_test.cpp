@@ -2,6 +2,7 @@
 // and the values it stores on closing.
 
 #include "core/register/registerfixture.h"
+#include "environment/environment.h"
 #include "printing/tetikettdialog.h"
 #include "settings/settings.h"
 #include "widgets/datanavigator.h"
@@ -9,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -18,10 +21,22 @@
 using namespace orvika::test;
 namespace gp = orvika::gui::printing;
 namespace st = orvika::core::settings;
+namespace ce = orvika::core::environment;
 
 namespace {
 
 class EtikettDialogTest : public RegisterTest {};
+
+TEST_F(EtikettDialogTest, APositionSavedNearTheBottomOfALargerScreenComesBackOntoThisOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ce::SaveWindowState({area.left() + 10, area.bottom() - 60, 492, 213}, QStringLiteral("ETIKETT"),
+                        QString());
+    gp::TEtikettDialog d(firma());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_TRUE(area.contains(d.frameGeometry()));
+    EXPECT_EQ(d.frameGeometry().left(), area.left() + 10);
+}
 
 TEST_F(EtikettDialogTest, ControlsSketchAndStoredValues) {
     st::WriteString(QStringLiteral("FirmaDef1"), QStringLiteral("Medlemmer"));
