@@ -92,6 +92,7 @@ int run(const Options& o, QTextStream& out, QTextStream& err) {
     out << QStringLiteral("Databasen %1 er flyttet %2 %3\n")
                .arg(report.aliases.join(QStringLiteral(", ")),
                     o.toServer ? QStringLiteral("til") : QStringLiteral("fra"), o.server);
+    out.flush(); // the move is kept: say so before the settings change
     if (o.switchSettings) {
         db::SwitchConnectionSettings(o.toServer ? o.server : QString());
         out << (o.toServer

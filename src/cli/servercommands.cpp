@@ -1,6 +1,5 @@
 #include "servercommands.h"
 
-#include "database/datafiler/servername.h"
 #include "database/datafiler/serversetup.h"
 #include "environment/environment.h"
 #include "settings/settings.h"
@@ -162,13 +161,8 @@ int run(const QString& sub, const Options& o, QTextStream& out) {
 } // namespace
 
 std::unique_ptr<st::Database> ConnectServerRole(const QString& server, const QString& role) {
-    const db::TlsSettings tls{core::settings::ReadString(QStringLiteral("Net_SSLModus")),
-                              core::settings::ReadString(QStringLiteral("Net_SSLRotsertifikat"))};
-    auto info = [&](const QString& password) {
-        return db::ServerConnInfo(db::ParseServerName(server), role, password, 10, tls);
-    };
     try {
-        return st::Database::openServer(info(QString()));
+        return db::ConnectServerUser(server, role, QString());
     } catch (const st::Error& e) {
         if (e.reason() != st::Reason::PasswordNeeded)
             throw;
@@ -177,7 +171,7 @@ std::unique_ptr<st::Database> ConnectServerRole(const QString& server, const QSt
         promptHidden(QStringLiteral("Passord for %1 på %2: ").arg(role, server));
     if (password.isEmpty())
         throw st::Error(st::code::General, QStringLiteral("Passordet mangler"), role);
-    return st::Database::openServer(info(password));
+    return db::ConnectServerUser(server, role, password);
 }
 
 int ServerCommand(const QStringList& args) {

@@ -33,6 +33,7 @@ mmdebstrap --mode="$mode" --variant=apt --quiet \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   --customize-hook='chroot "$1" dpkg-query -W -f "\${Status}\n" orvika > '"$report"'/status' \
   --customize-hook='test -f "$1/usr/share/applications/no.orvika.Orvika.desktop" && test -f "$1/usr/share/icons/hicolor/48x48/apps/no.orvika.Orvika.png" && touch '"$report"'/menu' \
+  --customize-hook='chroot "$1" sh -c "ls /usr/share/hunspell/nb_NO.dic /usr/share/hunspell/nb_NO.aff; ls /usr/lib/*/sane/libsane-test.so.1" > '"$report"'/runtime 2>&1 || true' \
   --customize-hook='chroot "$1" sh -c "mkdir -p /tmp/app && APPDATA=/tmp/app QT_QPA_PLATFORM=offscreen orvika-cli paths" > '"$report"'/paths 2>&1' \
   --customize-hook='chroot "$1" sh -c "QT_QPA_PLATFORM=offscreen orvika-cli --help && ldd /usr/bin/orvika /usr/lib/orvika/norsk.so" > '"$report"'/ldd 2>&1' \
   --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove orvika > '"$report"'/purge.log 2>&1' \
@@ -45,6 +46,11 @@ echo "chroot, install and purge: $(( $(date +%s) - start )) s"
 
 grep -qx 'install ok installed' "$report/status" || { tail -20 "$report/install.log"; fail "not installed: $(cat "$report/status")"; }
 [ -f "$report/menu" ] || fail "no menu entry or icon after the install"
+# What is loaded without being linked came along: the spelling dictionary (recommended, so
+# installed by default) and the SANE backends (here the test backend the scanner tests use).
+grep -q '/nb_NO.dic$' "$report/runtime" && grep -q '/nb_NO.aff$' "$report/runtime" \
+  || { cat "$report/runtime"; fail "the Norwegian dictionary is not installed with the package"; }
+grep -q '/sane/libsane-test.so.1$' "$report/runtime" || { cat "$report/runtime"; fail "no SANE backends after the install"; }
 grep -q 'db check' "$report/ldd" || { cat "$report/ldd"; fail "orvika-cli --help in the chroot"; }
 if grep -q 'not found' "$report/ldd"; then cat "$report/ldd"; fail "a library the package does not pull in"; fi
 grep -qx 'doc	/usr/share/doc/orvika/' "$report/paths" || { cat "$report/paths"; fail "orvika-cli paths in the chroot"; }

@@ -568,9 +568,12 @@ std::vector<TableCopyCheck> copyAliasTables(Database& source, Database& target,
     for (const Layout& l : layouts)
         from.tableRef(alias, l.table);
 
-    auto go = [&](const QString& table, qint64 done, qint64 total) {
-        if (options.progress && !options.progress(table, done, total))
+    auto tell = [](const auto& f, const QString& table, qint64 done, qint64 total) {
+        if (f && !f(table, done, total))
             throw Error(code::General, QStringLiteral("Flyttingen ble avbrutt"), table);
+    };
+    auto go = [&](const QString& table, qint64 done, qint64 total) {
+        tell(options.progress, table, done, total);
     };
 
     std::vector<TableCopyCheck> checks;
@@ -616,7 +619,13 @@ std::vector<TableCopyCheck> copyAliasTables(Database& source, Database& target,
             // The check reads the target back inside the same transaction.
             for (size_t i = 0; i < layouts.size(); ++i) {
                 RowSum sum(layouts[i].catalogue);
-                readRows(to, alias, layouts[i], [&](const Row& r) { sum.add(r); });
+                const qint64 total = checks[i].sourceRows;
+                tell(options.checking, checks[i].table, 0, total);
+                readRows(to, alias, layouts[i], [&](const Row& r) {
+                    sum.add(r);
+                    if (sum.rows() % 10000 == 0)
+                        tell(options.checking, checks[i].table, sum.rows(), total);
+                });
                 checks[i].targetRows = sum.rows();
                 checks[i].targetSum = sum.result();
                 if (!checks[i].ok())

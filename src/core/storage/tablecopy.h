@@ -33,6 +33,8 @@ struct TableCopyOptions {
     // Told before each table and every few thousand rows; false stops the copy (nothing is
     // kept at the target).
     std::function<bool(const QString& table, qint64 rowsDone, qint64 rowsTotal)> progress;
+    // Told the same way while each table is read back from the target for the check.
+    std::function<bool(const QString& table, qint64 rowsDone, qint64 rowsTotal)> checking;
 };
 
 // The tables of `tables` that the source's alias has, and the number holds. Returns the check

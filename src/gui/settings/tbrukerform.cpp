@@ -4,6 +4,7 @@
 #include "environment/environment.h"
 #include "foundation/ui.h"
 #include "settings/settings.h"
+#include "tmovedatabasedialog.h"
 #include "tserverusersdialog.h"
 
 #include <QCheckBox>
@@ -109,9 +110,15 @@ TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWid
                           "ConfigLabel", 16, 450, 110, 18);
     // For an administrator: the users of the database on a PostgreSQL server.
     m_brukerknapp = place(new QPushButton(QStringLiteral("Brukere på serveren…"), this),
-                          "brukerknapp", 140, 480, 200, 26);
+                          "brukerknapp", 16, 480, 186, 26);
     m_brukerknapp->setAutoDefault(false);
     m_brukerknapp->setToolTip(QStringLiteral("Legg til og vis brukerne av databasen på serveren"));
+    // Moving the register between this PC and that server, either way.
+    m_flyttknapp = place(new QPushButton(QStringLiteral("Flytt databasen til server…"), this),
+                         "flyttknapp", 210, 480, 194, 26);
+    m_flyttknapp->setAutoDefault(false);
+    m_flyttknapp->setToolTip(
+        QStringLiteral("Flytt databasen fra denne PC-en til serveren, eller tilbake"));
 
     connect(m_merknapp, &QPushButton::clicked, this, &TBrukerform::merknappClick);
     connect(m_BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -120,6 +127,7 @@ TBrukerform::TBrukerform(const QStringList& arguments, ClientConfig client, QWid
     connect(m_pingknapp, &QPushButton::clicked, this, &TBrukerform::pingknappClick);
     connect(m_UseConfigServer, &QCheckBox::toggled, this, &TBrukerform::UseConfigServerClick);
     connect(m_brukerknapp, &QPushButton::clicked, this, &TBrukerform::brukerknappClick);
+    connect(m_flyttknapp, &QPushButton::clicked, this, &TBrukerform::flyttknappClick);
     connect(m_eServer, &QLineEdit::textChanged, this, &TBrukerform::ProtocolChange);
     connect(m_eProtocol, &QComboBox::currentTextChanged, this, &TBrukerform::ProtocolChange);
     // Leaving the name field and double-clicking the server field have no signals of their own.
@@ -208,6 +216,7 @@ void TBrukerform::ProtocolChange() {
     m_ipshape->setVisible(v.pingButton);
     // Users live on a server: TCP/IP with a server named.
     m_brukerknapp->setEnabled(v.pingButton);
+    m_flyttknapp->setEnabled(v.pingButton);
     if (!v.pingButton)
         setLight(Light::Grey);
     m_inProtocolChange = false;
@@ -249,6 +258,22 @@ void TBrukerform::brukerknappClick() {
     TServerUsersDialog dialog(m_eServer->text().trimmed(),
                               alias.isEmpty() ? core::settings::DefaultAlias() : alias,
                               m_Edit1->text().trimmed().toLower(), m_ePassord->text(), this);
+    dialog.exec();
+}
+
+void TBrukerform::flyttknappClick() {
+    TMoveDatabaseDialog dialog(m_eServer->text().trimmed(), m_Edit1->text().trimmed(),
+                               m_ePassord->text(), this);
+    // The settings now name the new place: the fields show it, so that closing this window
+    // keeps it.
+    connect(&dialog, &TMoveDatabaseDialog::switched, this, [this](const QString& server) {
+        if (server.isEmpty()) {
+            m_eProtocol->setCurrentText(QStringLiteral("Single User"));
+        } else {
+            m_eProtocol->setCurrentText(QStringLiteral("TCP/IP"));
+            m_eServer->setText(server);
+        }
+    });
     dialog.exec();
 }
 

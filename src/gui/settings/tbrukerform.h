@@ -55,6 +55,7 @@ private:
     void BitBtn2Click();
     void UseConfigServerClick();
     void brukerknappClick();
+    void flyttknappClick();
     void setLight(Light light);
 
     core::database::ClientConfig m_client;
@@ -83,6 +84,7 @@ private:
     QLineEdit* m_ConfigServer;
     QLabel* m_ConfigLabel;
     QPushButton* m_brukerknapp;
+    QPushButton* m_flyttknapp;
 };
 
 // Shows the login window modally; true for "&Logg på" with a user name (after SaveLogin).

@@ -97,6 +97,10 @@ TEST_P(ServerUsersButton, IsForADatabaseServer) {
     child<QLineEdit>(form, "ePassord")->setText(QStringLiteral("hemmelig"));
     auto* button = child<QPushButton>(form, "brukerknapp");
     EXPECT_EQ(button->isEnabled(), c.enabled);
+    // The move of the database serves the same server.
+    EXPECT_EQ(child<QPushButton>(form, "flyttknapp")->isEnabled(), c.enabled);
+    EXPECT_EQ(child<QPushButton>(form, "flyttknapp")->text(),
+              QStringLiteral("Flytt databasen til server…"));
     EXPECT_EQ(button->text(), QStringLiteral("Brukere på serveren…"));
     if (!c.enabled)
         return;

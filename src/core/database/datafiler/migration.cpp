@@ -66,9 +66,10 @@ QStringList RegisterAliases() {
     return aliases;
 }
 
-MigrationReport
-MigrateRegister(storage::Database& source, storage::Database& target, const QStringList& aliases,
-                bool replace, const std::function<bool(const QString&, qint64, qint64)>& progress) {
+MigrationReport MigrateRegister(storage::Database& source, storage::Database& target,
+                                const QStringList& aliases, bool replace,
+                                const MigrationProgress& progress,
+                                const MigrationProgress& checking) {
     MigrationReport report;
     for (const QString& alias : aliases)
         if (source.aliasExists(alias))
@@ -99,6 +100,7 @@ MigrateRegister(storage::Database& source, storage::Database& target, const QStr
         storage::TableCopyOptions options;
         options.replace = replace;
         options.progress = progress;
+        options.checking = checking;
         for (auto& check : storage::copyAliasTables(source, target, alias, Catalogue(), options))
             report.tables.push_back(std::move(check));
     }

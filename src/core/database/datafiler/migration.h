@@ -28,10 +28,13 @@ struct MigrationReport {
 // Copies the aliases (those the source has) from `source` to `target`; an embedded target
 // gets a missing alias made first. Refuses before copying anything when the target holds rows
 // and `replace` is false. Each alias is one transaction: it is either there whole or not.
-// `progress` may stop the move (false). Throws storage::Error.
-MigrationReport MigrateRegister(
-    storage::Database& source, storage::Database& target, const QStringList& aliases, bool replace,
-    const std::function<bool(const QString& table, qint64 done, qint64 total)>& progress = {});
+// `progress` (the copy) and `checking` (the read-back) may stop the move (false). Throws
+// storage::Error.
+using MigrationProgress = std::function<bool(const QString& table, qint64 done, qint64 total)>;
+MigrationReport MigrateRegister(storage::Database& source, storage::Database& target,
+                                const QStringList& aliases, bool replace,
+                                const MigrationProgress& progress = {},
+                                const MigrationProgress& checking = {});
 
 // Points the main and the per-user settings file at the server `server` ("TCP/IP"), or with
 // an empty `server` at the embedded database ("Single User"); every settings group names its

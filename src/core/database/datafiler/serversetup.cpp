@@ -4,6 +4,7 @@
 #include "lysbakkengine.h"
 #include "servername.h"
 #include "settings/settings.h"
+#include "storage/database.h"
 #include "storage/serveradmin.h"
 
 namespace orvika::core::database {
@@ -35,14 +36,27 @@ QString ServerUserAddedText(const QString& loginName, const QString& alias, bool
         .arg(storage::ServerAdmin::roleName(loginName), alias, ServerUserRights(readOnly));
 }
 
-std::unique_ptr<storage::ServerAdmin>
-ConnectServerAdmin(const QString& server, const QString& admin, const QString& password) {
+namespace {
+
+// The connection string with the TLS mode and root certificate of the settings. A session of
+// the set-up or of a move may wait on a busy server longer than an employee's start.
+QString settingsConnInfo(const QString& server, const QString& user, const QString& password) {
     const TlsSettings tls{settings::ReadString(QStringLiteral("Net_SSLModus")),
                           settings::ReadString(QStringLiteral("Net_SSLRotsertifikat"))};
-    // An administrator's session may wait on a busy server longer than an employee's start.
     constexpr int kTimeoutSeconds = 10;
-    return std::make_unique<storage::ServerAdmin>(
-        ServerConnInfo(ParseServerName(server), admin, password, kTimeoutSeconds, tls));
+    return ServerConnInfo(ParseServerName(server), user, password, kTimeoutSeconds, tls);
+}
+
+} // namespace
+
+std::unique_ptr<storage::ServerAdmin>
+ConnectServerAdmin(const QString& server, const QString& admin, const QString& password) {
+    return std::make_unique<storage::ServerAdmin>(settingsConnInfo(server, admin, password));
+}
+
+std::unique_ptr<storage::Database> ConnectServerUser(const QString& server, const QString& user,
+                                                     const QString& password) {
+    return storage::Database::openServer(settingsConnInfo(server, user, password));
 }
 
 } // namespace orvika::core::database

@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace orvika::core::storage {
+class Database;
 class ServerAdmin;
-}
+} // namespace orvika::core::storage
 
 namespace orvika::core::database {
 
@@ -30,5 +31,9 @@ QString ServerUserAddedText(const QString& loginName, const QString& alias, bool
 // the server still asks for one this throws Error with Reason::PasswordNeeded.
 std::unique_ptr<storage::ServerAdmin>
 ConnectServerAdmin(const QString& server, const QString& admin, const QString& password);
+// An employee's session on the server's database, made the same way (`orvika-cli migrate`
+// and the login window's move of the database).
+std::unique_ptr<storage::Database> ConnectServerUser(const QString& server, const QString& user,
+                                                     const QString& password);
 
 } // namespace orvika::core::database

@@ -20,9 +20,14 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvika::core::database;
 namespace cs = orvika::core::storage;
@@ -338,9 +343,91 @@ void bulkRegister(cs::Database& db, int companies) {
 
 } // namespace
 
+namespace {
+
+// The command started with its standard output on a pipe that is already full, so the first
+// line it writes there (the report, once the move is committed) waits until it is killed.
+class HeldCommand {
+public:
+    HeldCommand(const QStringList& args, const QString& errorFile) {
+        if (::pipe2(m_pipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        ::fcntl(m_pipe[1], F_SETFL, O_NONBLOCK);
+        const char block[4096] = {};
+        while (::write(m_pipe[1], block, sizeof block) > 0) {
+        }
+        while (::write(m_pipe[1], block, 1) > 0) {
+        }
+        ::fcntl(m_pipe[1], F_SETFL, 0); // the command's writes wait
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, m_pipe[1], STDOUT_FILENO);
+        const QByteArray err = errorFile.toLocal8Bit();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<QByteArray> bytes{QByteArray(ORVIKA_CLI)};
+        for (const QString& a : args)
+            bytes.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, ORVIKA_CLI, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            throw std::runtime_error("posix_spawn");
+    }
+    ~HeldCommand() {
+        if (running())
+            kill();
+        ::close(m_pipe[0]);
+        ::close(m_pipe[1]);
+    }
+    bool running() {
+        if (m_ended)
+            return false;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_ended = true;
+            m_killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        }
+        return !m_ended;
+    }
+    // True when the signal is what ended it.
+    bool kill() {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_ended = true;
+        m_killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return m_killed;
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    bool m_killed = false;
+};
+
+// Waits (polling the server) until `ready` says so; false when the command ended first or it
+// never came.
+template <typename F> bool waitWhileRunning(HeldCommand& cli, F ready) {
+    for (int i = 0; i < 6000; ++i) {
+        if (ready())
+            return true;
+        if (!cli.running())
+            return false;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
 TEST_F(Migration, TheCommandMovesTheProfilesRegisterAndSwitchesTheSettingsAndAKillKeepsNothing) {
     namespace ce = orvika::core::environment;
-    constexpr int kMany = 20000;
+    constexpr int kMany = 5000;
     QByteArray sourceSum;
     {
         auto db = cs::Database::openEmbedded(ce::env().etcFolder);
@@ -351,38 +438,81 @@ TEST_F(Migration, TheCommandMovesTheProfilesRegisterAndSwitchesTheSettingsAndAKi
     m_profile.finish();
     m_place.usePasswordFile();
     auto server = m_place.connect(m_kari);
+    const QString leverRef = cs::raw::backend(*server).tableRef(kAlias, QStringLiteral("Lever"));
+    const QString kontaktRef =
+        cs::raw::backend(*server).tableRef(kAlias, QStringLiteral("Kontakt"));
+    auto literal = [](QString v) {
+        return QLatin1Char('\'') + v.replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+    };
     const QStringList args{QStringLiteral("migrate"), QStringLiteral("--to"), m_place.serverName(),
                            QStringLiteral("--user"), m_kari};
+    QTemporaryDir logs;
 
-    // Killed while it copies the contacts: the companies it had sent are not kept.
-    {
-        QProcess cli;
-        cli.start(QStringLiteral(ORVIKA_CLI), args);
-        ASSERT_TRUE(cli.waitForStarted());
-        QByteArray err;
-        while (!err.contains("Kopierer Kontakt") && cli.state() == QProcess::Running)
-            if (cli.waitForReadyRead(60000))
-                err += cli.readAllStandardError();
-        const bool killed = cli.state() == QProcess::Running;
-        if (killed)
-            ::kill(pid_t(cli.processId()), SIGKILL);
-        cli.waitForFinished();
-        // Never a part: either nothing of the move, or all of it (the signal came after the
-        // commit).
-        const qint64 companies = sum(*server, "Lever").sourceRows;
+    // Killed inside the move's transaction (the companies sent, the contacts waiting for a
+    // lock another program holds): the server keeps nothing. Killed once it has committed
+    // (writing its report): the server has everything.
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "killed inside the transaction" : "killed after the commit");
+        auto locker = m_place.connect(m_kari);
+        cs::Backend& lock = cs::raw::backend(*locker);
+        if (inside) {
+            // SHARE: others may read the contacts, not write them.
+            lock.exec(QStringLiteral("BEGIN"));
+            lock.exec(QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(kontaktRef));
+        }
+        const QString errors =
+            logs.filePath(inside ? QStringLiteral("inside") : QStringLiteral("after"));
+        HeldCommand cli(args, errors);
+        auto stderrText = [&] {
+            QFile f(errors);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+        };
+        QString backendPid;
+        if (inside) {
+            const QString waiting =
+                QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = "
+                               "%1::regclass")
+                    .arg(literal(kontaktRef));
+            ASSERT_TRUE(waitWhileRunning(cli,
+                                         [&] {
+                                             backendPid = m_place.adminValue(waiting);
+                                             return !backendPid.isEmpty();
+                                         }))
+                << "the move did not come to the contacts: " << stderrText();
+            EXPECT_TRUE(stderrText().find("Kopierer Lever") != std::string::npos) << stderrText();
+            // Its companies are sent but not committed: nobody else sees them.
+            EXPECT_EQ(sum(*server, "Lever").sourceRows, 0);
+        } else {
+            const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(leverRef);
+            ASSERT_TRUE(waitWhileRunning(
+                cli, [&] { return m_place.adminValue(count) == QString::number(kMany); }))
+                << "the move ended or never committed: " << stderrText();
+        }
+        ASSERT_TRUE(cli.running()) << "ended before the kill: " << stderrText();
+        EXPECT_TRUE(cli.kill());
+        if (inside) {
+            lock.exec(QStringLiteral("ROLLBACK"));
+            // The server ends the killed program's session once it may go on and finds the
+            // client gone; only then is it sure that nothing of it is kept.
+            const QString alive =
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                    .arg(backendPid);
+            for (int i = 0; i < 3000 && m_place.adminValue(alive) != u"0"; ++i)
+                QThread::msleep(20);
+            ASSERT_EQ(m_place.adminValue(alive), QStringLiteral("0"));
+        }
         const cs::TableCopyCheck contacts = sum(*server, "Kontakt");
-        std::printf("# killed %s; the server then had %lld companies\n",
-                    killed ? "while running" : "after it ended", qlonglong(companies));
-        if (companies == 0) {
+        if (inside) {
+            EXPECT_EQ(sum(*server, "Lever").sourceRows, 0);
             EXPECT_EQ(contacts.sourceRows, 0);
         } else {
-            EXPECT_EQ(companies, kMany);
+            EXPECT_EQ(sum(*server, "Lever").sourceRows, kMany);
+            EXPECT_EQ(contacts.sourceRows, 3 * kMany);
             EXPECT_EQ(contacts.sourceSum, sourceSum);
         }
-    }
-    {
+        // The source is only read.
         auto db = cs::Database::openEmbedded(m_profile.maker() + QStringLiteral("etc"));
-        EXPECT_EQ(sum(*db, "Kontakt").sourceSum, sourceSum); // the source is only read
+        EXPECT_EQ(sum(*db, "Kontakt").sourceSum, sourceSum);
     }
 
     QProcess cli;
