@@ -23,12 +23,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Version)" =~ ^[0-9.]+-[0-9]+$ ]] || fail "Version: $(field Version)"
 depends="$(field Depends)"
 for lib in libqt6widgets6 libqt6core6 libsqlite3-0 libpq5 libcurl4 libc6 libqt6keychain1 \
-  libsane1 libhunspell-1.7-0; do
+  libsane1; do
   grep -Eq "(^|, )$lib \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks a versioned $lib: $depends"
 done
 for runtime in qt6-qpa-plugins fonts-liberation; do
   grep -Eq "(^|, )$runtime(,|$| )" <<<"$depends" || fail "Depends lacks $runtime"
 done
+# The spelling library's shlibs name no version.
+grep -Eq "(^|, )libhunspell-1\.7-0(,|$| )" <<<"$depends" || fail "Depends lacks libhunspell-1.7-0: $depends"
 # The dictionary is loaded from its folder, not linked: named by hand, and only recommended.
 grep -Eq "(^|, )hunspell-no(,|$| )" <<<"$(field Recommends)" || fail "Recommends lacks hunspell-no: $(field Recommends)"
 if grep -q hunspell-no <<<"$depends"; then fail "hunspell-no is required, not recommended"; fi

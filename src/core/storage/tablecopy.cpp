@@ -3,8 +3,8 @@
 #include "database.h"
 #include "error.h"
 #include "postgresbackend.h"
+#include "sqlitebackend.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
 
 namespace orvika::core::storage {
 
@@ -67,8 +69,23 @@ Value value(QByteArray text) {
     return Value{false, std::move(text)};
 }
 
+// The shortest text that reads back as the same double: equal doubles give equal text.
+void setDouble(QByteArray& out, double d) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.resize(0);
+    out.append(buf, r.ptr - buf);
+}
+void setInteger(QByteArray& out, qint64 v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.resize(0);
+    out.append(buf, r.ptr - buf);
+}
 QByteArray normalDouble(double d) {
-    return QByteArray::number(d, 'g', 17);
+    QByteArray out;
+    setDouble(out, d);
+    return out;
 }
 
 QByteArray normalTime(const QTime& t) {
@@ -104,8 +121,9 @@ Value fromText(FieldType t, QByteArrayView raw) {
     }
     case FieldType::Float:
     case FieldType::Currency: {
-        bool ok = false;
-        const double d = raw.toByteArray().toDouble(&ok);
+        double d = 0;
+        const auto r = std::from_chars(raw.data(), raw.data() + raw.size(), d);
+        const bool ok = r.ec == std::errc() && r.ptr == raw.data() + raw.size();
         return value(ok ? normalDouble(d) : raw.toByteArray());
     }
     case FieldType::Boolean:
@@ -132,25 +150,84 @@ Value fromText(FieldType t, QByteArrayView raw) {
     return value(raw.toByteArray());
 }
 
-Value fromStatement(const Statement& st, int c, FieldType t) {
-    if (st.isNull(c))
-        return {};
+// The text a backend gave, in `v`, put into its normal form in place (the common types
+// without a copy).
+void normaliseInPlace(Value& v, FieldType t) {
+    switch (t) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return;
+    case FieldType::Integer:
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::AutoInc: {
+        qint64 n = 0;
+        std::from_chars(v.text.constData(), v.text.constData() + v.text.size(), n);
+        setInteger(v.text, n);
+        return;
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        double d = 0;
+        const char* end = v.text.constData() + v.text.size();
+        const auto r = std::from_chars(v.text.constData(), end, d);
+        if (r.ec == std::errc() && r.ptr == end)
+            setDouble(v.text, d);
+        return;
+    }
+    case FieldType::Boolean: {
+        const bool on = v.text == "t" || v.text == "1" || v.text == "true";
+        v.text.resize(0);
+        v.text.append(on ? 't' : 'f');
+        return;
+    }
+    default:
+        v = fromText(t, QByteArray(v.text));
+    }
+}
+
+// One column of an SQLite row in its normal form, straight from the library's buffers.
+void fromSqlite(sqlite3_stmt* st, int c, FieldType t, Value& v) {
+    const int kind = sqlite3_column_type(st, c);
+    if (kind == SQLITE_NULL) {
+        v.null = true;
+        v.text.resize(0);
+        return;
+    }
+    v.null = false;
     switch (t) {
     case FieldType::Integer:
     case FieldType::Smallint:
     case FieldType::Word:
     case FieldType::AutoInc:
-        return value(QByteArray::number(st.columnInt(c)));
+        setInteger(v.text, sqlite3_column_int64(st, c));
+        return;
     case FieldType::Float:
     case FieldType::Currency:
-        return value(normalDouble(st.columnDouble(c)));
+        setDouble(v.text, sqlite3_column_double(st, c));
+        return;
     case FieldType::Boolean:
-        return value(st.columnInt(c) != 0 ? QByteArray("t") : QByteArray("f"));
+        v.text.resize(0);
+        v.text.append(sqlite3_column_int64(st, c) != 0 ? 't' : 'f');
+        return;
     case FieldType::Graphic:
-    case FieldType::Blob:
-        return value(st.columnBlob(c));
-    default:
-        return fromText(t, st.columnText(c).toUtf8());
+    case FieldType::Blob: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+        v.text.resize(0);
+        v.text.append(p, sqlite3_column_bytes(st, c));
+        return;
+    }
+    case FieldType::String:
+    case FieldType::Memo: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        v.text.resize(0);
+        v.text.append(p, sqlite3_column_bytes(st, c));
+        return;
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        v = fromText(t, QByteArrayView(p, sqlite3_column_bytes(st, c)));
+    }
     }
 }
 
@@ -165,30 +242,29 @@ void appendCopyField(QByteArray& out, const Value& v, FieldType t) {
         out += v.text.toHex();
         return;
     }
-    for (const char c : v.text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
+    // Runs of plain bytes in one append; only the four COPY escapes are written one by one.
+    const char* p = v.text.constData();
+    const char* const end = p + v.text.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c != '\\' && c != '\n' && c != '\r' && c != '\t')
+            continue;
+        out.append(run, p - run);
+        const char e[2] = {'\\', c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\t' ? 't' : '\\'};
+        out.append(e, 2);
+        run = p + 1;
     }
+    out.append(run, end - run);
 }
 
-// One field of a COPY TO line, unescaped.
-QByteArray unescapeCopyField(QByteArrayView f) {
-    QByteArray out;
-    out.reserve(f.size());
+// One field of a COPY TO line, unescaped into `out`.
+void unescapeCopyField(QByteArrayView f, QByteArray& out) {
+    out.resize(0);
+    if (!f.contains('\\')) {
+        out.append(f.data(), f.size());
+        return;
+    }
     for (qsizetype i = 0; i < f.size(); ++i) {
         const char c = f[i];
         if (c != '\\' || i + 1 >= f.size()) {
@@ -227,7 +303,6 @@ QByteArray unescapeCopyField(QByteArrayView f) {
             }
         }
     }
-    return out;
 }
 
 QString pgMessage(PGconn* c) {
@@ -272,14 +347,26 @@ void readRows(Backend& b, const QString& alias, const Layout& l,
               const std::function<void(const Row&)>& each) {
     const QString sql = selectSql(b, alias, l);
     Row row(l.columns.size());
-    if (b.dialect() == Dialect::SQLite) {
-        auto st = b.prepare(sql);
-        st->execute();
-        while (st->next()) {
+    if (auto* lite = dynamic_cast<SqliteBackend*>(&b)) {
+        // The library's own buffers, without the table layer's text conversions.
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(lite->handle(), utf8.constData(), int(utf8.size()), &st, nullptr) !=
+            SQLITE_OK)
+            throw Error(code::General, QStringLiteral("Kan ikke lese tabellen"),
+                        l.table + QStringLiteral(": ") +
+                            QString::fromUtf8(sqlite3_errmsg(lite->handle())));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             for (size_t i = 0; i < l.columns.size(); ++i)
-                row[i] = fromStatement(*st, int(i), l.columns[i].type);
+                fromSqlite(st, int(i), l.columns[i].type, row[i]);
             each(row);
         }
+        if (rc != SQLITE_DONE)
+            throw Error(code::General, QStringLiteral("Kan ikke lese tabellen"),
+                        l.table + QStringLiteral(": ") +
+                            QString::fromUtf8(sqlite3_errmsg(lite->handle())));
         return;
     }
     // A server streams the rows with COPY instead of holding the whole result.
@@ -308,8 +395,15 @@ void readRows(Backend& b, const QString& alias, const Layout& l,
                     if (i < v.size() && v[i] != '\t')
                         continue;
                     const QByteArrayView f = v.sliced(start, i - start);
-                    row[col] =
-                        f == "\\N" ? Value{} : fromText(l.columns[col].type, unescapeCopyField(f));
+                    Value& value = row[col];
+                    if (f == "\\N") {
+                        value.null = true;
+                        value.text.resize(0);
+                    } else {
+                        value.null = false;
+                        unescapeCopyField(f, value.text);
+                        normaliseInPlace(value, l.columns[col].type);
+                    }
                     ++col;
                     start = i + 1;
                 }
@@ -328,39 +422,72 @@ void readRows(Backend& b, const QString& alias, const Layout& l,
         std::rethrow_exception(failed);
 }
 
-// Hashes rows in their order (a catalogue table) or as a set (the holds).
+// SHA-256 through the system's crypto library, which uses the processor's SHA instructions
+// where it has them.
+class Sha256 {
+public:
+    Sha256() : m_ctx(EVP_MD_CTX_new()) {
+        if (!m_ctx || EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1)
+            throw Error(code::General, QStringLiteral("Kontrollsummen kan ikke lages"));
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_ctx); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, qsizetype size) { EVP_DigestUpdate(m_ctx, data, size_t(size)); }
+    QByteArray result() {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(m_ctx, out, &n);
+        return QByteArray(reinterpret_cast<const char*>(out), int(n));
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+};
+
+// Hashes rows in their order (a catalogue table) or as a set (the holds). Each value is its
+// length (or "null") and its bytes, so no two rows run together the same way.
 class RowSum {
 public:
-    explicit RowSum(bool ordered) : m_ordered(ordered) {}
+    explicit RowSum(bool ordered) : m_ordered(ordered) { m_bytes.reserve(kPiece + 4096); }
     void add(const Row& row) {
-        QByteArray bytes;
+        if (!m_ordered)
+            m_bytes.resize(0);
         for (const Value& v : row) {
             const quint32 len = v.null ? 0xffffffffu : quint32(v.text.size());
             const char l[4] = {char(len >> 24), char(len >> 16), char(len >> 8), char(len)};
-            bytes.append(l, 4);
+            m_bytes.append(l, 4);
             if (!v.null)
-                bytes += v.text;
+                m_bytes.append(v.text);
         }
         ++m_rows;
-        if (m_ordered)
-            m_hash.addData(bytes);
-        else
-            m_set.push_back(std::move(bytes));
+        if (!m_ordered)
+            m_set.push_back(m_bytes);
+        else if (m_bytes.size() >= kPiece)
+            flush();
     }
     qint64 rows() const { return m_rows; }
     QByteArray result() {
-        if (!m_ordered) {
+        if (m_ordered) {
+            flush();
+        } else {
             std::sort(m_set.begin(), m_set.end());
             for (const QByteArray& b : m_set)
-                m_hash.addData(b);
+                m_hash.add(b.constData(), b.size());
         }
         return m_hash.result();
     }
 
 private:
+    static constexpr qsizetype kPiece = 1 << 16;
+    void flush() {
+        m_hash.add(m_bytes.constData(), m_bytes.size());
+        m_bytes.resize(0);
+    }
     bool m_ordered;
     qint64 m_rows = 0;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
+    QByteArray m_bytes;
     std::vector<QByteArray> m_set;
 };
 
