@@ -24,12 +24,14 @@ snapshot='find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run 
   -o -path /root \) -prune -o -print | LC_ALL=C sort'
 
 start=$(date +%s)
+# The chroot's apt leaves Recommends out (mmdebstrap's own setting); the install takes them as
+# apt does on an installed Debian system.
 mmdebstrap --mode="$mode" --variant=apt --quiet \
   --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
   --setup-hook="sync-in $cache /var/cache/apt/archives" \
   --customize-hook="copy-in $deb /tmp" \
   --customize-hook="chroot \"\$1\" sh -c '$snapshot' > $report/before" \
-  --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/'"$(basename "$deb")"' > '"$report"'/install.log 2>&1' \
+  --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o APT::Install-Recommends=true /tmp/'"$(basename "$deb")"' > '"$report"'/install.log 2>&1' \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   --customize-hook='chroot "$1" dpkg-query -W -f "\${Status}\n" orvika > '"$report"'/status' \
   --customize-hook='test -f "$1/usr/share/applications/no.orvika.Orvika.desktop" && test -f "$1/usr/share/icons/hicolor/48x48/apps/no.orvika.Orvika.png" && touch '"$report"'/menu' \
