@@ -24,18 +24,17 @@ snapshot='find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run 
   -o -path /root \) -prune -o -print | LC_ALL=C sort'
 
 start=$(date +%s)
-# The chroot's apt leaves Recommends out (mmdebstrap's own setting); the install takes them as
-# apt does on an installed Debian system.
 mmdebstrap --mode="$mode" --variant=apt --quiet \
   --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
   --setup-hook="sync-in $cache /var/cache/apt/archives" \
   --customize-hook="copy-in $deb /tmp" \
   --customize-hook="chroot \"\$1\" sh -c '$snapshot' > $report/before" \
-  --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o APT::Install-Recommends=true /tmp/'"$(basename "$deb")"' > '"$report"'/install.log 2>&1' \
+  --customize-hook='chroot "$1" apt-get install -s -q -o APT::Install-Recommends=true /tmp/'"$(basename "$deb")"' > '"$report"'/recommends 2>&1' \
+  --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/'"$(basename "$deb")"' > '"$report"'/install.log 2>&1' \
   --customize-hook="sync-out /var/cache/apt/archives $cache" \
   --customize-hook='chroot "$1" dpkg-query -W -f "\${Status}\n" orvika > '"$report"'/status' \
   --customize-hook='test -f "$1/usr/share/applications/no.orvika.Orvika.desktop" && test -f "$1/usr/share/icons/hicolor/48x48/apps/no.orvika.Orvika.png" && touch '"$report"'/menu' \
-  --customize-hook='chroot "$1" sh -c "ls /usr/share/hunspell/nb_NO.dic /usr/share/hunspell/nb_NO.aff; ls /usr/lib/*/sane/libsane-test.so.1" > '"$report"'/runtime 2>&1 || true' \
+  --customize-hook='chroot "$1" sh -c "ls /usr/lib/*/sane/libsane-test.so.1" > '"$report"'/runtime 2>&1 || true' \
   --customize-hook='chroot "$1" sh -c "mkdir -p /tmp/app && APPDATA=/tmp/app QT_QPA_PLATFORM=offscreen orvika-cli paths" > '"$report"'/paths 2>&1' \
   --customize-hook='chroot "$1" sh -c "QT_QPA_PLATFORM=offscreen orvika-cli --help && ldd /usr/bin/orvika /usr/lib/orvika/norsk.so" > '"$report"'/ldd 2>&1' \
   --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q --autoremove orvika > '"$report"'/purge.log 2>&1' \
@@ -48,10 +47,12 @@ echo "chroot, install and purge: $(( $(date +%s) - start )) s"
 
 grep -qx 'install ok installed' "$report/status" || { tail -20 "$report/install.log"; fail "not installed: $(cat "$report/status")"; }
 [ -f "$report/menu" ] || fail "no menu entry or icon after the install"
-# What is loaded without being linked came along: the spelling dictionary (recommended, so
-# installed by default) and the SANE backends (here the test backend the scanner tests use).
-grep -q '/nb_NO.dic$' "$report/runtime" && grep -q '/nb_NO.aff$' "$report/runtime" \
-  || { cat "$report/runtime"; fail "the Norwegian dictionary is not installed with the package"; }
+# What is loaded without being linked comes along: the SANE backends (here the test backend
+# the scanner tests use) with the package, and the spelling dictionary with apt's default of
+# taking Recommends (the chroot's apt is set to leave them out, so the real install does not
+# bring it and the purge check stays about this package; apt's plan with the default shows it).
+grep -q '^Inst hunspell-no ' "$report/recommends" \
+  || { cat "$report/recommends"; fail "apt with its default settings does not bring the Norwegian dictionary"; }
 grep -q '/sane/libsane-test.so.1$' "$report/runtime" || { cat "$report/runtime"; fail "no SANE backends after the install"; }
 grep -q 'db check' "$report/ldd" || { cat "$report/ldd"; fail "orvika-cli --help in the chroot"; }
 if grep -q 'not found' "$report/ldd"; then cat "$report/ldd"; fail "a library the package does not pull in"; fi
