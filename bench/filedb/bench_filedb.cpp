@@ -3,7 +3,9 @@
 // - the company export against writing the finished file's bytes in large sequential
 //   writes and one fdatasync;
 // - the same records written with tDataArk directly against the same kind of write;
-// - opening and walking the exported file against reading it once.
+// - opening and walking the exported file against reading it once, both with the file in
+//   the system's cache (as it is right after the export) and both from disk (the file's
+//   cached pages dropped before each).
 
 #include "database/catalogue/catalogue.h"
 #include "environment/environment.h"
@@ -45,8 +47,9 @@ double Ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The same tree of records the export makes, written as plain data nodes.
-double RecordsMs(const QString& file, int companies, int contacts) {
+// The same tree of records the export makes, written as plain data nodes. The phases stay
+// out of line, so that a profile of the run shows each on its own.
+[[gnu::noinline]] double RecordsMs(const QString& file, int companies, int contacts) {
     QFile::remove(file);
     QElapsedTimer t;
     t.start();
@@ -97,6 +100,16 @@ double SequentialWriteMs(const QString& file, qint64 size) {
     return ms;
 }
 
+// Drops what the system caches of the file, so that the next read comes from disk.
+void DropCached(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // The whole file once, in reads of 1 MiB.
 double SequentialReadMs(const QString& file) {
     std::vector<char> block(1 << 20);
@@ -118,7 +131,7 @@ double SequentialReadMs(const QString& file) {
 }
 
 // Every node of the file: its record, its name and its data, depth first.
-double WalkMs(const QString& file, qint64& nodes) {
+[[gnu::noinline]] double WalkMs(const QString& file, qint64& nodes) {
     QElapsedTimer t;
     t.start();
     fdb::tDataArk db;
@@ -237,6 +250,12 @@ int main(int argc, char** argv) {
     qint64 nodes = 0;
     const double walkMs = WalkMs(file, nodes);
     Line("walk_vs_sequential_read", walkMs, readMs);
+    DropCached(file);
+    const double diskReadMs = SequentialReadMs(file);
+    DropCached(file);
+    qint64 diskNodes = 0;
+    const double diskWalkMs = WalkMs(file, diskNodes);
+    Line("walk_vs_disk_read", diskWalkMs, diskReadMs);
     std::printf("table_walk_only %.1f\n", scanMs);
     std::printf("file_bytes %lld nodes %lld\n", static_cast<long long>(exportSize),
                 static_cast<long long>(nodes));

@@ -36,19 +36,24 @@ int Locked(int& fd, bool shared) {
     return kCodeSharing;
 }
 
-// Writes the pieces in order from `position` on, as few calls as the platform allows.
-bool WriteVector(int fd, std::vector<iovec>& pieces, qint64 position, int& err) {
+// Transfers the pieces in order from `position` on, as few calls as the platform allows;
+// the bytes done. A read ends early at the end of the file.
+qint64 TransferVector(int fd, bool write, std::vector<iovec>& pieces, qint64 position, int& err) {
     size_t first = 0;
+    qint64 done = 0;
     while (first < pieces.size()) {
         const int n = int(std::min<size_t>(pieces.size() - first, IOV_MAX));
-        const ssize_t w = ::pwritev(fd, pieces.data() + first, n, position);
+        const ssize_t w = write ? ::pwritev(fd, pieces.data() + first, n, position)
+                                : ::preadv(fd, pieces.data() + first, n, position);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
-            err = w < 0 ? errno : ENOSPC;
-            return false;
+            if (w < 0 || write)
+                err = w < 0 ? errno : ENOSPC;
+            break;
         }
         position += w;
+        done += w;
         size_t left = size_t(w);
         while (first < pieces.size() && left >= pieces[first].iov_len) {
             left -= pieces[first].iov_len;
@@ -59,7 +64,14 @@ bool WriteVector(int fd, std::vector<iovec>& pieces, qint64 position, int& err) 
             pieces[first].iov_len -= left;
         }
     }
-    return true;
+    return done;
+}
+
+bool WriteVector(int fd, std::vector<iovec>& pieces, qint64 position, int& err) {
+    qint64 total = 0;
+    for (const iovec& piece : pieces)
+        total += qint64(piece.iov_len);
+    return TransferVector(fd, true, pieces, position, err) == total;
 }
 
 qint64 SizeOf(int fd) {
@@ -104,9 +116,11 @@ int DataFile::close() {
     const int code = ::close(m_fd) == 0 ? 0 : fnd::IoCodeFromErrno(errno);
     m_fd = -1;
     m_pages.clear();
+    m_spare.clear();
     m_dirtyPages = 0;
     m_lastIndex = -1;
     m_lastPage = nullptr;
+    m_lastLoaded = -2;
     m_diskSize = m_size = 0;
     return code;
 }
@@ -180,15 +194,86 @@ bool DataFile::writeRuns(qint64 from, qint64 to, bool dirtyOnly, int& err) {
 
 void DataFile::dropCleanPages() {
     // The last pages stay: the next records go there and the latest links point there.
+    // The buffers are kept for the next pages, up to what the cache may hold.
     const qint64 last = m_size > 0 ? (m_size - 1) / kPageSize : 0;
     for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (!it->second.dirty && it->first + 1 < last)
+        if (!it->second.dirty && it->first + 1 < last) {
+            if (qint64(m_spare.size()) * kPageSize < 2 * m_cacheBytes)
+                m_spare.push_back(std::move(it->second.bytes));
             it = m_pages.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
     m_lastIndex = -1;
     m_lastPage = nullptr;
+}
+
+std::unique_ptr<char[]> DataFile::buffer() {
+    if (m_spare.empty())
+        return std::unique_ptr<char[]>(new char[size_t(kPageSize)]); // filled before it is read
+    std::unique_ptr<char[]> b = std::move(m_spare.back());
+    m_spare.pop_back();
+    return b;
+}
+
+bool DataFile::load(qint64 index, int& err) {
+    // A page that follows the one read last is read with the pages after it in one call,
+    // as long as they are on disk and not held already.
+    qint64 count = 1;
+    if (index == m_lastLoaded + 1)
+        while (count < kReadAhead && (index + count) * kPageSize < m_diskSize &&
+               m_pages.find(index + count) == m_pages.end())
+            ++count;
+    const qint64 start = index * kPageSize;
+    const qint64 onDisk = std::clamp<qint64>(m_diskSize - start, 0, count * kPageSize);
+    std::vector<std::unique_ptr<char[]>> buffers;
+    std::vector<iovec> pieces;
+    for (qint64 i = 0; i < count; ++i) {
+        buffers.push_back(buffer());
+        const qint64 n = std::clamp<qint64>(onDisk - i * kPageSize, 0, kPageSize);
+        if (n > 0)
+            pieces.push_back({buffers.back().get(), size_t(n)});
+    }
+    const qint64 got = pieces.empty() ? 0 : TransferVector(m_fd, false, pieces, start, err);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 wanted = std::clamp<qint64>(onDisk - i * kPageSize, 0, kPageSize);
+        // Only a page read whole is held; the first one must be.
+        if (got < i * kPageSize + wanted) {
+            for (qint64 k = i; k < count; ++k)
+                m_spare.push_back(std::move(buffers[size_t(k)]));
+            if (i == 0)
+                return false;
+            break;
+        }
+        Page p;
+        p.bytes = std::move(buffers[size_t(i)]);
+        // What lies past the disk's end and before the file's end is held by dirty pages,
+        // which are never dropped; zeroed here all the same, so no stale byte is ever read.
+        const qint64 end = std::clamp<qint64>(m_size - (start + i * kPageSize), 0, kPageSize);
+        if (end > wanted)
+            std::memset(p.bytes.get() + wanted, 0, size_t(end - wanted));
+        m_pages.emplace(index + i, std::move(p));
+        m_lastLoaded = index + i;
+    }
+    return true;
+}
+
+void DataFile::zeroFrom(qint64 from, qint64 to, int& err) {
+    while (from < to) {
+        const qint64 offset = from % kPageSize;
+        const qint64 n = std::min(kPageSize - offset, to - from);
+        Page* p = page(from / kPageSize, err);
+        if (!p)
+            return;
+        std::memset(p->bytes.get() + offset, 0, size_t(n));
+        if (!p->dirty) {
+            p->dirty = true;
+            ++m_dirtyPages;
+        }
+        from += n;
+        m_size = std::max(m_size, from);
+    }
 }
 
 DataFile::Page* DataFile::page(qint64 index, int& err) {
@@ -198,13 +283,9 @@ DataFile::Page* DataFile::page(qint64 index, int& err) {
     if (it == m_pages.end()) {
         if (qint64(m_pages.size()) * kPageSize >= 2 * m_cacheBytes)
             dropCleanPages();
-        Page p;
-        p.bytes.reset(new char[size_t(kPageSize)]());
-        const qint64 start = index * kPageSize;
-        const qint64 onDisk = std::clamp<qint64>(m_diskSize - start, 0, kPageSize);
-        if (onDisk > 0 && direct(Op::Read, p.bytes.get(), onDisk, start, err) < onDisk)
+        if (!load(index, err))
             return nullptr;
-        it = m_pages.emplace(index, std::move(p)).first;
+        it = m_pages.find(index);
     }
     m_lastIndex = index;
     m_lastPage = &it->second;
@@ -284,8 +365,14 @@ qint64 DataFile::direct(Op op, char* bytes, qint64 count, qint64 position, int& 
 }
 
 qint64 DataFile::cached(Op op, char* bytes, qint64 count, qint64 position, int& err) {
-    // A read ends at the end of the file, as it would on disk.
+    // A read ends at the end of the file, as it would on disk; a write past the end
+    // leaves zeros in between, as it would on disk.
     const qint64 wanted = op == Op::Read ? std::clamp<qint64>(m_size - position, 0, count) : count;
+    if (op == Op::Write && position > m_size) {
+        zeroFrom(m_size, position, err);
+        if (m_size < position)
+            return 0;
+    }
     qint64 done = 0;
     while (done < wanted) {
         const qint64 at = position + done;

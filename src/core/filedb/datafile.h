@@ -16,6 +16,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace orvika::core::filedb {
 
@@ -92,6 +93,8 @@ public:
 private:
     enum class Op { Read, Write };
     static constexpr qint64 kPageSize = 64 << 10;
+    // Pages read from disk in the order of the file come in this many at a time.
+    static constexpr qint64 kReadAhead = 16;
     struct Page {
         std::unique_ptr<char[]> bytes;
         bool dirty = false;
@@ -104,6 +107,9 @@ private:
     qint64 direct(Op op, char* bytes, qint64 count, qint64 position, int& err) const;
     qint64 cached(Op op, char* bytes, qint64 count, qint64 position, int& err);
     Page* page(qint64 index, int& err);
+    bool load(qint64 index, int& err);
+    std::unique_ptr<char[]> buffer();
+    void zeroFrom(qint64 from, qint64 to, int& err);
     bool writeRuns(qint64 from, qint64 to, bool dirtyOnly, int& err);
     void dropCleanPages();
     bool caching() const { return m_cacheBytes > 0; }
@@ -111,7 +117,11 @@ private:
     int m_fd = -1;
     QString m_name;
     qint64 m_cacheBytes = kDefaultCacheBytes;
+    // Bytes of a page at or past the end of the file (m_size) are undefined: reads end at
+    // the end, and a write past the end zeroes the gap first.
     std::unordered_map<qint64, Page> m_pages;
+    std::vector<std::unique_ptr<char[]>> m_spare; // page buffers to use again
+    qint64 m_lastLoaded = -2;                     // the last page read from disk
     qint64 m_dirtyPages = 0;
     qint64 m_diskSize = 0; // what the disk holds
     qint64 m_size = 0;     // what reads and the end of the file see

@@ -5,6 +5,8 @@
 #include "filedbbytes.h"
 
 #include <array>
+#include <cstring>
+#include <string>
 
 namespace orvika::core::filedb {
 
@@ -56,8 +58,11 @@ struct NodeRecord {
 
     void setCreated(double d) { PutF64(bytes.data() + kCreated, d); }
     void setModified(double d) { PutF64(bytes.data() + kModified, d); }
+    // Written at every save, so without building a text.
     void setMagic() {
-        PutShortBytes(bytes.data() + kMagic, kMagicCapacity, QByteArray(kPointerMagic));
+        static_assert(std::char_traits<char>::length(kPointerMagic) == kMagicCapacity);
+        bytes[kMagic] = kMagicCapacity;
+        std::memcpy(bytes.data() + kMagic + 1, kPointerMagic, kMagicCapacity);
     }
     void clear() { bytes.fill(0); }
 };

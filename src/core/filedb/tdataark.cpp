@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -61,16 +62,23 @@ QString CreatedText(const QDateTime& when) {
 }
 
 void tDataArk::verbose(const QString& message) const {
-    if (ce::env().verbose)
+    if (verbosing())
         fnd::WriteLog(message);
+}
+
+bool tDataArk::verbosing() const {
+    return ce::env().verbose;
 }
 
 double tDataArk::now() const {
     if (m_options.clock)
         return m_options.clock();
-    // Every record written is stamped; the local time zone is looked up once a second
-    // only, because looking it up costs more than writing a record.
-    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    // Every record written is stamped, so the time comes from the system's coarse clock
+    // (it moves once a tick, a few milliseconds; the precise one costs more than the
+    // rest of a record), and the local time zone is looked up once a second only.
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    const qint64 utc = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     if (utc < m_zoneFrom || utc >= m_zoneFrom + 1000) {
         m_zoneOffsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
         m_zoneFrom = utc;
@@ -411,8 +419,9 @@ int tDataArk::move(int link, int direction, const char* word) {
     m_ptr.direction = direction;
     qint32 target = m_ptr.record.i32(link);
     if (target == 0) {
-        verbose(kPrefix + QStringLiteral("There is no pointer ") + QLatin1String(word) +
-                QStringLiteral(" from pos ") + Num(m_ptr.record.own()));
+        if (verbosing())
+            verbose(kPrefix + QStringLiteral("There is no pointer ") + QLatin1String(word) +
+                    QStringLiteral(" from pos ") + Num(m_ptr.record.own()));
         return -1;
     }
     const bool vertical = direction == DirUp || direction == DirDown;
@@ -493,8 +502,9 @@ int tDataArk::insert(int outLink, int backLink, int direction, const char* what)
         }
         m_ptr.record = inserted;
     }
-    verbose(kPrefix + QStringLiteral("Datapointer.") + QLatin1String(what) +
-            QStringLiteral(" pos: ") + Num(q));
+    if (verbosing())
+        verbose(kPrefix + QStringLiteral("Datapointer.") + QLatin1String(what) +
+                QStringLiteral(" pos: ") + Num(q));
     m_ptr.direction = direction;
     return 0;
 }
@@ -552,8 +562,9 @@ void tDataArk::SetName(const QString& name) {
     r.setI32(NodeRecord::kKind, qint32(quint32(r.kind()) + KindNamed));
     NameRecord record;
     record.fill(r.own(), text);
-    verbose(kPrefix + QStringLiteral("creating header \"") + FromFileText(text) +
-            QStringLiteral("\" at offset ") + Num(position));
+    if (verbosing())
+        verbose(kPrefix + QStringLiteral("creating header \"") + FromFileText(text) +
+                QStringLiteral("\" at offset ") + Num(position));
     if (m_file.writeAt(position, record.bytes.data(), NameRecord::kSize) != NameRecord::kSize) {
         r = before;
         return;
@@ -639,7 +650,8 @@ qint32 tDataArk::ScanForString(const QString& name, bool fromTop) {
     m_ptr.direction = direction;
     if (found >= 0 && GoTo(found) == 0)
         return found;
-    verbose(kPrefix + QStringLiteral("ScanForString Failed. Search: ") + name);
+    if (verbosing())
+        verbose(kPrefix + QStringLiteral("ScanForString Failed. Search: ") + name);
     return -1;
 }
 
@@ -726,20 +738,19 @@ qint64 tDataArk::SeekData() {
 }
 
 int tDataArk::ReadData(QByteArray& payload) {
-    payload.clear();
-    const NodeRecord r = m_ptr.record;
-    if (r.data() == 0)
+    const NodeRecord& r = m_ptr.record;
+    bool read = r.data() != 0;
+    if (read && r.prefix() > 0) {
+        QByteArray own;
+        read = ReadDataBlock(m_file, r.data(), own) && ReadDataBlock(m_file, r.prefix(), payload);
+        payload += own;
+    } else if (read) {
+        // Straight into the caller's array, which keeps its room from the last record.
+        read = ReadDataBlock(m_file, r.data(), payload);
+    }
+    if (!read) {
+        payload.clear();
         return -1;
-    QByteArray own;
-    if (!ReadDataBlock(m_file, r.data(), own))
-        return -1;
-    if (r.prefix() > 0) {
-        QByteArray front;
-        if (!ReadDataBlock(m_file, r.prefix(), front))
-            return -1;
-        payload = front + own;
-    } else {
-        payload = own;
     }
     return int(payload.size());
 }

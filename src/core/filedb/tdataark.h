@@ -179,6 +179,9 @@ private:
     };
 
     void verbose(const QString& message) const;
+    // Whether verbose lines are written; asked before a line is put together where that
+    // happens for every record.
+    bool verbosing() const;
     double now() const;
     QString textOfRecord(qint32 position, NameBuffer& buffer);
 

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace orvika::core::foundation {
 
@@ -53,26 +54,32 @@ QString decode1252(const QByteArray& bytes) {
 }
 
 QByteArray encode1252(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kCp1252High[i] == u) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.append(mapped);
-    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    Encode1252Into(text, out.data(), out.size());
     return out;
 }
 } // namespace
+
+qsizetype Encode1252Into(QStringView text, char* out, qsizetype capacity) {
+    const qsizetype n = std::min(text.size(), capacity);
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out[i] = static_cast<char>(u);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k) {
+            if (kCp1252High[k] == u) {
+                mapped = static_cast<char>(0x80 + k);
+                break;
+            }
+        }
+        out[i] = mapped;
+    }
+    return n;
+}
 
 QByteArray encode(const QString& text, CodePage cp) {
     if (cp == CodePage::Utf8)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace orvika::core::foundation {
 
@@ -11,6 +12,9 @@ enum class CodePage { Windows1252, Ibm865, MacRoman, Utf8 };
 
 QByteArray encode(const QString& text, CodePage cp = CodePage::Windows1252);
 QString decode(const QByteArray& bytes, CodePage cp = CodePage::Windows1252);
+// The first `capacity` characters of `text` in Windows-1252, one byte each, written to
+// `out` without building a byte array; the count written.
+qsizetype Encode1252Into(QStringView text, char* out, qsizetype capacity);
 
 // Byte-level rules on encoded single-byte text.
 QByteArray AnsiToOem(const QByteArray& s); // Windows-1252 -> 865 (Norwegian letters)

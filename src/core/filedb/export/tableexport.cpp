@@ -5,6 +5,7 @@
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "filedb/tdataark.h"
+#include "foundation/codec.h"
 #include "foundation/log.h"
 #include "foundation/systemerrors.h"
 #include "foundation/ui.h"
@@ -81,68 +82,72 @@ Layout LayoutOf(const st::Table& table) {
     return out;
 }
 
-// Puts a field's value into the value buffer as its slot holds it. A value that cannot be
-// read is written as 0, or as an empty text.
-void PutValue(tDataArk& db, st::Field field) {
-    db.ClearValue();
+// Puts a field's value into its slot (zero on entry) as WriteValue stores it from the
+// value buffer: a text cut to the slot as length byte and characters, a number in the
+// slot's bytes. A value that cannot be read stays 0, or an empty text.
+void PutSlot(quint8* slot, const FieldDescriptor& d, const st::Field& field) {
+    const auto putInteger = [&](qint64 value, int bytes) {
+        const quint64 u = quint64(value);
+        for (int i = 0; i < std::min<int>(bytes, d.size); ++i)
+            slot[i] = quint8(u >> (8 * i));
+    };
+    if (d.size == 0)
+        return;
     try {
-        if (field.type() != st::FieldType::String && field.isNull())
+        const st::FieldType type = field.type();
+        if (type != st::FieldType::String && field.isNull())
             return;
-        switch (field.type()) {
-        case st::FieldType::String:
-            db.SetValueText(field.asString());
+        switch (type) {
+        case st::FieldType::String: {
+            const QString text = field.asString();
+            const int room = std::clamp<int>(d.size - 1, 0, 255);
+            const qsizetype n = fnd::Encode1252Into(text, reinterpret_cast<char*>(slot) + 1, room);
+            slot[0] = quint8(n);
             break;
+        }
         case st::FieldType::Smallint:
-            db.SetValueInteger(field.asInteger(), 2);
+            putInteger(field.asInteger(), 2);
             break;
         case st::FieldType::Integer:
-            db.SetValueInteger(field.asInteger(), 4);
+            putInteger(field.asInteger(), 4);
             break;
         case st::FieldType::Boolean:
-            db.SetValueBool(field.asBoolean());
+            slot[0] = field.asBoolean() ? 1 : 0;
             break;
         case st::FieldType::Float:
         case st::FieldType::Currency:
-            db.SetValueDouble(field.asFloat());
+            PutF64(slot, field.asFloat());
             break;
         case st::FieldType::Date:
         case st::FieldType::Time:
         case st::FieldType::DateTime: {
             const QDateTime dt = field.asDateTime();
             if (dt.isValid())
-                db.SetValueDouble(DateTimeToDays(dt));
+                PutF64(slot, DateTimeToDays(dt));
             break;
         }
         default:
             break;
         }
     } catch (const st::Error&) {
-        db.ClearValue();
+        std::memset(slot, 0, d.size);
     }
 }
 
 // One record of `table` as a new data node in the remembered direction, pointing to
-// `definitions`. The payload is put together in memory slot by slot, as WriteValue would
-// write it, so that a record costs a few writes however many fields it has. False when
-// nothing could be added.
-bool AddRecord(tDataArk& db, st::Table& table, const Layout& layout, qint32 definitions) {
+// `definitions`. The payload is put together in `payload` slot by slot, so that a record
+// costs a few writes however many fields it has. False when nothing could be added.
+bool AddRecord(tDataArk& db, st::Table& table, const Layout& layout, qint32 definitions,
+               QByteArray& payload) {
     const int inserted = db.direction() == DirRight ? db.NewRight() : db.NewDown();
     if (inserted != 0)
         return false;
     db.pointer().record.setI32(NodeRecord::kDefinitions, definitions);
-    QByteArray payload(layout.payloadSize, '\0');
-    char* slot = payload.data();
+    payload.fill('\0', layout.payloadSize);
+    auto* slot = reinterpret_cast<quint8*>(payload.data());
     for (size_t k = 0; k < layout.fields.size(); ++k) {
         const FieldDescriptor& d = layout.descriptors[k];
-        PutValue(db, table.field(layout.fields[k]));
-        const quint8* value = db.valueBuffer();
-        if (d.isText()) {
-            const int length = std::min(int(value[0]), d.size - 1);
-            slot[0] = char(length);
-            std::memcpy(slot + 1, value + 1, size_t(length));
-        } else {
-            std::memcpy(slot, value, d.size);
-        }
+        PutSlot(slot, d, table.field(layout.fields[k]));
         slot += d.size;
     }
     return db.AddData(payload) == 0;
@@ -198,15 +203,16 @@ void ExportList(const QString& listName, st::Table& table, qint32 definitions, s
     const dbs::ControlsOff off(table, !contacts);
     if (!dbs::FirstRecord(table))
         return;
+    QByteArray payload;
     for (; !table.eof(); table.next()) {
-        if (!AddRecord(*db, table, layout, definitions))
+        if (!AddRecord(*db, table, layout, definitions, payload))
             break; // a file that takes no writes takes none of the rest either
         if (contacts) {
             dbs::FirstRecord(*contacts);
             db->Push();
             db->setDirection(DirRight);
             for (; contacts->active() && !contacts->eof(); contacts->next()) {
-                if (!AddRecord(*db, *contacts, contactLayout, contactDefinitions))
+                if (!AddRecord(*db, *contacts, contactLayout, contactDefinitions, payload))
                     break;
                 db->setDirection(DirDown);
             }

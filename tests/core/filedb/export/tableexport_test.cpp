@@ -565,4 +565,169 @@ TEST_F(TableExportTest, TheCacheWritesTheBytesThatWritingStraightThroughWrites) 
     }
 }
 
+// A field's value put into the value buffer as a writer of records puts it there, for
+// WriteValue to store.
+void PutThroughValueBuffer(fdb::tDataArk& db, st::Field field) {
+    db.ClearValue();
+    const st::FieldType type = field.type();
+    if (type != st::FieldType::String && field.isNull())
+        return;
+    if (type == st::FieldType::String)
+        db.SetValueText(field.asString());
+    else if (type == st::FieldType::Smallint)
+        db.SetValueInteger(field.asInteger(), 2);
+    else if (type == st::FieldType::Integer)
+        db.SetValueInteger(field.asInteger(), 4);
+    else if (type == st::FieldType::Boolean)
+        db.SetValueBool(field.asBoolean());
+    else if (type == st::FieldType::Float || type == st::FieldType::Currency)
+        db.SetValueDouble(field.asFloat());
+    else if (field.asDateTime().isValid())
+        db.SetValueDouble(fdb::DateTimeToDays(field.asDateTime()));
+}
+
+// The records of `table` written one value at a time through the value buffer: a data node
+// with a zero payload, the file positioned at its data, WriteValue for each field that has
+// a slot, then the definitions' position and Save. With `contacts`, each company's contacts
+// under its record.
+void WriteValueByValue(const QString& file, const fdb::OpenOptions& options,
+                       const QString& listName, st::Table& table, qint32 definitions,
+                       st::Table* contacts = nullptr, qint32 contactDefinitions = 0) {
+    fdb::tDataArk db;
+    db.Open(file, options);
+    auto load = [&](qint32 position) {
+        db.Push();
+        db.GoTo(position);
+        db.LoadDefinitions(db.Describe());
+        db.PopGo();
+        return db.definitionsHeader().payloadSize;
+    };
+    auto record = [&](st::Table& t, qint32 defs, int size) {
+        db.AddDataNode(QByteArray(size, '\0'));
+        db.Seek(db.SeekData() + 16);
+        int k = 0;
+        for (int i = 0; i < int(t.definition().fields.size()); ++i) {
+            if (fdb::ExportDescriptor(t.definition().fields[size_t(i)]).type == 0)
+                continue;
+            PutThroughValueBuffer(db, t.field(i));
+            db.WriteValue(k++);
+        }
+        db.pointer().record.setI32(fdb::NodeRecord::kDefinitions, defs);
+        db.Save();
+    };
+    // A list from an earlier export is continued after its last record.
+    if (db.ScanForString(listName, true) < 0) {
+        db.AddNode(fdb::DirDown, listName);
+        db.setDirection(fdb::DirRight);
+    } else if (db.GoRight() != 0) {
+        db.setDirection(fdb::DirRight);
+    } else {
+        while (db.GoDown() == 0) {
+        }
+        db.setDirection(fdb::DirDown);
+    }
+    const int direction = db.direction();
+    const int size = load(definitions);
+    db.setDirection(direction);
+    for (table.first(); !table.eof(); table.next()) {
+        record(table, definitions, size);
+        if (contacts) {
+            const int contactSize = load(contactDefinitions);
+            db.Push();
+            db.setDirection(fdb::DirRight);
+            for (contacts->first(); !contacts->eof(); contacts->next()) {
+                record(*contacts, contactDefinitions, contactSize);
+                db.setDirection(fdb::DirDown);
+            }
+            db.PopGo();
+            load(definitions);
+        }
+        db.setDirection(fdb::DirDown);
+    }
+    db.Close();
+}
+
+// The export puts each record together in memory; the file must be the one that writing
+// every value through the value buffer with WriteValue gives, byte for byte, for texts
+// cut to their slot, letters outside the code page, numbers, unset values and dates, and
+// also after a second export into the same file.
+TEST_F(TableExportTest, RecordsAreTheBytesWriteValueWritesValueByValue) {
+    const QString name30 = QStringLiteral("Trettitegn AS med et langt navn");
+    add("Lever", {{{"Navn", QStringLiteral("Bø Bakeri € «ÆØÅ»")},
+                   {"Nr", 12001},
+                   {"Nummer", -7},
+                   {"Kunde", true},
+                   {"Mva", false},
+                   {"Kredittsum", 1500.25},
+                   {"E_Mail", QStringLiteral("post@bø.no")}},
+                  {{"Navn", QStringLiteral("Łódź Ćwiczenia")}, {"Nr", 12002}},
+                  {{"Navn", name30.left(30)}, {"Nr", 12003}, {"Omsetning", -0.5}}});
+    add("Kontakt", {{{"Nr", 12001}, {"Kontakt", QStringLiteral("Kari")}},
+                    {{"Nr", 12001}, {"Kontakt", QStringLiteral("Per Ærlig")}},
+                    {{"Nr", 12003}, {"Kontakt", QString()}, {"Landkode", QStringLiteral("+47")}}});
+    add("Ansatt", {{{"NR", QStringLiteral("7")},
+                    {"NAVN", QStringLiteral("Åse")},
+                    {"GRADERING", 300},
+                    {"FASTANSATT", true},
+                    {"START", QDateTime(QDate(2011, 1, 30), QTime(13, 45, 10))}},
+                   {{"NR", QStringLiteral("8")}, {"GRADERING", -300}, {"PERSONNR", -1}}});
+    fdb::OpenOptions options = fdb::ServerSettings();
+    options.clock = [] { return 45000.25; };
+    auto lever = table("Lever");
+    auto kontakt = table("Kontakt");
+    auto ansatt = table("Ansatt");
+    const st::MasterLink& link = kontakt->definition().master;
+    kontakt->setMaster(lever.get(), link.masterField, link.detailField);
+    // Both files are made under the same name (the initial tree holds it) and moved aside
+    // for the second export.
+    const QString exported = m_dir.filePath(QStringLiteral("eksport.pdb256"));
+    const QString reference = m_dir.filePath(QStringLiteral("verdi.pdb256"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first export" : "second export");
+        const QString file = run == 0 ? m_file : exported;
+        const qint32 a = fdb::ExportDefinitions(*lever, QStringLiteral("Firma"), file, options);
+        const qint32 b = fdb::ExportDefinitions(*kontakt, QStringLiteral("Kontakt"), file, options);
+        fdb::ExportCompanies(QStringLiteral("Firmaer"), *lever, a, b, *kontakt, file, options);
+        const qint32 d = fdb::ExportDefinitions(*ansatt, QStringLiteral("Ansatt"), file, options);
+        fdb::ExportRecords(QStringLiteral("Personal"), *ansatt, d, file, options);
+        if (run == 0) {
+            ASSERT_TRUE(QFile::rename(m_file, exported));
+        }
+
+        const QString refFile = run == 0 ? m_file : reference;
+        const qint32 ra = fdb::ExportDefinitions(*lever, QStringLiteral("Firma"), refFile, options);
+        const qint32 rb =
+            fdb::ExportDefinitions(*kontakt, QStringLiteral("Kontakt"), refFile, options);
+        WriteValueByValue(refFile, options, QStringLiteral("Firmaer"), *lever, ra, kontakt.get(),
+                          rb);
+        const qint32 rd =
+            fdb::ExportDefinitions(*ansatt, QStringLiteral("Ansatt"), refFile, options);
+        WriteValueByValue(refFile, options, QStringLiteral("Personal"), *ansatt, rd);
+        if (run == 0) {
+            ASSERT_TRUE(QFile::rename(m_file, reference));
+        }
+
+        ASSERT_EQ(a, ra);
+        ASSERT_EQ(d, rd);
+        const QByteArray ours = m_profile.readFile(exported);
+        const QByteArray theirs = m_profile.readFile(reference);
+        ASSERT_EQ(ours.size(), theirs.size());
+        qint64 first = 0;
+        while (first < ours.size() && ours[first] == theirs[first])
+            ++first;
+        EXPECT_EQ(first, ours.size()) << "the files differ from byte " << first;
+    }
+    kontakt->setMaster(nullptr, QString(), QString());
+    // The records are there: three companies twice, two contacts under the first (their
+    // name follows the company number).
+    const FileView v = view(exported);
+    const qint32 firmaer = v.find(QStringLiteral("Firmaer"));
+    EXPECT_EQ(children(v, firmaer).size(), 6u);
+    QStringList contacts;
+    for (qint32 c : children(v, children(v, firmaer)[0]))
+        contacts << v.shortText(v.i32(c + 40) + 16 + 4);
+    EXPECT_EQ(contacts, (QStringList{"Kari", "Per Ærlig"}));
+    EXPECT_EQ(firstText(v, children(v, firmaer)[1]), QStringLiteral("?ód? ?wiczenia"));
+}
+
 } // namespace
