@@ -281,7 +281,10 @@ DataFile::Page* DataFile::page(qint64 index, int& err) {
         return m_lastPage;
     auto it = m_pages.find(index);
     if (it == m_pages.end()) {
-        if (qint64(m_pages.size()) * kPageSize >= 2 * m_cacheBytes)
+        // Clean pages are only kept for the records around the current one: what was read
+        // long ago is read again from the system's cache, cheaper than holding it.
+        const qint64 clean = qint64(m_pages.size()) - m_dirtyPages;
+        if (clean * kPageSize >= std::min(2 * m_cacheBytes, kCleanBytes))
             dropCleanPages();
         if (!load(index, err))
             return nullptr;

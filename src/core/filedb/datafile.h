@@ -95,6 +95,8 @@ private:
     static constexpr qint64 kPageSize = 64 << 10;
     // Pages read from disk in the order of the file come in this many at a time.
     static constexpr qint64 kReadAhead = 16;
+    // The most the cache holds of pages that are on disk as they are.
+    static constexpr qint64 kCleanBytes = 4 << 20;
     struct Page {
         std::unique_ptr<char[]> bytes;
         bool dirty = false;

@@ -1,16 +1,21 @@
 #include "records.h"
 
+#include <cstring>
+
 namespace orvika::core::filedb {
 
 bool ReadNodeRecord(DataFile& file, qint32 position, NodeRecord& record) {
-    NodeRecord r;
-    if (file.readAt(position, r.bytes.data(), NodeRecord::kSize) < NodeRecord::kSize)
+    // Read aside first: a record that is refused leaves `record` as it was. Read for every
+    // move, so the buffer is not cleared first.
+    alignas(8) quint8 bytes[NodeRecord::kSize];
+    if (file.readAt(position, bytes, NodeRecord::kSize) < NodeRecord::kSize)
         return false;
-    if (r.length() != NodeRecord::kSize || r.own() != position) {
+    if (GetI32(bytes + NodeRecord::kLength) != NodeRecord::kSize ||
+        GetI32(bytes + NodeRecord::kOwn) != position) {
         file.refuseRead(kCodeBadLength);
         return false;
     }
-    record = r;
+    std::memcpy(record.bytes.data(), bytes, NodeRecord::kSize);
     return true;
 }
 

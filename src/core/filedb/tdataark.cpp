@@ -394,12 +394,11 @@ void tDataArk::MakeBackup() {
 // Moving
 
 int tDataArk::GoTo(qint32 position) {
-    NodeRecord r;
-    if (!ReadNodeRecord(m_file, position, r))
+    // The Datapointer keeps its node when the record is refused.
+    if (!ReadNodeRecord(m_file, position, m_ptr.record))
         return m_file.lastCount() < NodeRecord::kSize ? int(m_file.lastCount() - NodeRecord::kSize)
                                                       : -1;
-    m_ptr.record = r;
-    if (r.kind() == KindLink && m_ptr.followLinks && !m_following)
+    if (m_ptr.record.kind() == KindLink && m_ptr.followLinks && !m_following)
         FollowLink(true);
     return 0;
 }
