@@ -649,8 +649,8 @@ void WriteValueByValue(const QString& file, const fdb::OpenOptions& options,
 
 // The export puts each record together in memory; the file must be the one that writing
 // every value through the value buffer with WriteValue gives, byte for byte, for texts
-// cut to their slot, letters outside the code page, numbers, unset values and dates, and
-// also after a second export into the same file.
+// with letters outside the code page, numbers, unset values and dates, and also after a
+// second export into the same file.
 TEST_F(TableExportTest, RecordsAreTheBytesWriteValueWritesValueByValue) {
     const QString name30 = QStringLiteral("Trettitegn AS med et langt navn");
     add("Lever", {{{"Navn", QStringLiteral("Bø Bakeri € «ÆØÅ»")},
@@ -671,11 +671,17 @@ TEST_F(TableExportTest, RecordsAreTheBytesWriteValueWritesValueByValue) {
                     {"FASTANSATT", true},
                     {"START", QDateTime(QDate(2011, 1, 30), QTime(13, 45, 10))}},
                    {{"NR", QStringLiteral("8")}, {"GRADERING", -300}, {"PERSONNR", -1}}});
+    add("TIMER", {{{"DATO", QDateTime(QDate(2011, 1, 30), QTime(13, 45, 10))},
+                   {"TEKST", QStringLiteral("Montering på Bø")},
+                   {"TIMER", 7.5},
+                   {"TYPE", -3}},
+                  {{"TEKST", QStringLiteral("uten dato")}}});
     fdb::OpenOptions options = fdb::ServerSettings();
     options.clock = [] { return 45000.25; };
     auto lever = table("Lever");
     auto kontakt = table("Kontakt");
     auto ansatt = table("Ansatt");
+    auto timer = table("TIMER");
     const st::MasterLink& link = kontakt->definition().master;
     kontakt->setMaster(lever.get(), link.masterField, link.detailField);
     // Both files are made under the same name (the initial tree holds it) and moved aside
@@ -690,6 +696,8 @@ TEST_F(TableExportTest, RecordsAreTheBytesWriteValueWritesValueByValue) {
         fdb::ExportCompanies(QStringLiteral("Firmaer"), *lever, a, b, *kontakt, file, options);
         const qint32 d = fdb::ExportDefinitions(*ansatt, QStringLiteral("Ansatt"), file, options);
         fdb::ExportRecords(QStringLiteral("Personal"), *ansatt, d, file, options);
+        const qint32 t = fdb::ExportDefinitions(*timer, QStringLiteral("Time"), file, options);
+        fdb::ExportRecords(QStringLiteral("Timeregistering"), *timer, t, file, options);
         if (run == 0) {
             ASSERT_TRUE(QFile::rename(m_file, exported));
         }
@@ -703,12 +711,15 @@ TEST_F(TableExportTest, RecordsAreTheBytesWriteValueWritesValueByValue) {
         const qint32 rd =
             fdb::ExportDefinitions(*ansatt, QStringLiteral("Ansatt"), refFile, options);
         WriteValueByValue(refFile, options, QStringLiteral("Personal"), *ansatt, rd);
+        const qint32 rt = fdb::ExportDefinitions(*timer, QStringLiteral("Time"), refFile, options);
+        WriteValueByValue(refFile, options, QStringLiteral("Timeregistering"), *timer, rt);
         if (run == 0) {
             ASSERT_TRUE(QFile::rename(m_file, reference));
         }
 
         ASSERT_EQ(a, ra);
         ASSERT_EQ(d, rd);
+        ASSERT_EQ(t, rt);
         const QByteArray ours = m_profile.readFile(exported);
         const QByteArray theirs = m_profile.readFile(reference);
         ASSERT_EQ(ours.size(), theirs.size());
