@@ -4,7 +4,9 @@
 //  - scantabell: the year's overview of one company against one GROUP BY;
 //  - task_view_first_rows: switching the task view and reading the first 50 rows against
 //    "... ORDER BY DATO LIMIT 50";
-//  - due_task_check: the reminder's check against "SELECT 1 ... LIMIT 1".
+//  - due_task_check: the reminder's check against "SELECT 1 ... LIMIT 1";
+//  - due_task_note_row: when a task is due, the check and the table filtered to the user's
+//    open tasks on the earliest (the row the note shows) against "... ORDER BY DATO LIMIT 1".
 
 #include "database/catalogue/catalogue.h"
 #include "storage/backend.h"
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     bool due = false;
     // Each check from another filter, as after the task list or a report had the table.
     const double ours3 = best(
-        20, [&] { due = time::CheckDueTasks(tid, kUser, today); },
+        20, [&] { due = time::HasDueTasks(tid, kUser, today); },
         [&] { time::ApplyFilter(tid, QStringLiteral("REG_NR=12001")); });
     const QByteArray tomorrow = today.addDays(1).toString(Qt::ISODate).toLatin1();
     sqlite3_stmt* one = prepare("SELECT 1 FROM \"TIMER\" WHERE \"INITIALER\" = ?1 AND "
@@ -174,10 +176,27 @@ int main(int argc, char** argv) {
     });
     line("due_task_check", ours3, raw3);
 
+    // A task is due: the note's row as well.
+    bool noted = false;
+    const double ours4 = best(
+        20,
+        [&] {
+            noted = time::HasDueTasks(tid, kUser, today) && time::CheckDueTasks(tid, kUser, today);
+        },
+        [&] { time::ApplyFilter(tid, QStringLiteral("REG_NR=12001")); });
+    sqlite3_stmt* earliest = prepare("SELECT * FROM \"TIMER\" WHERE \"INITIALER\" = ?1 AND "
+                                     "\"UTFORT\" = 0 ORDER BY \"DATO\" LIMIT 1");
+    const double raw4 = best(20, [&] {
+        sqlite3_bind_text(earliest, 1, "OLAN", -1, SQLITE_STATIC);
+        run(earliest);
+    });
+    line("due_task_note_row", ours4, raw4);
+
     sqlite3_finalize(group);
     sqlite3_finalize(first);
     sqlite3_finalize(one);
+    sqlite3_finalize(earliest);
     sqlite3_close(raw);
     tid.close();
-    return check > 0 && shown > 0 && due == (found > 0) ? 0 : 1;
+    return check > 0 && shown > 0 && due == (found > 0) && noted == due ? 0 : 1;
 }

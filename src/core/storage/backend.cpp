@@ -4,7 +4,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
+#include <array>
+#include <cstdio>
 
 namespace orvika::core::storage {
 
@@ -13,17 +16,46 @@ namespace {
 // One text form for moments on both backends: it sorts as text in SQLite and PostgreSQL
 // reads it as a timestamp.
 QString dateTimeText(const QDateTime& dt) {
+    const QDate d = dt.date();
     const QTime t = dt.time();
-    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+        return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The same text written directly: formatting through the locale costs more than the
+    // query that binds it.
+    char buf[32];
+    const int n =
+        t.msec() ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(),
+                                 d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec())
+                 : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(),
+                                 d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buf, n);
 }
 
-QDateTime parseDateTime(QString s) {
+QDateTime convertDateTime(QString s) {
     s.replace(QLatin1Char(' '), QLatin1Char('T'));
     if (s.size() == 10)
         return QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     return dt;
+}
+
+// A local moment costs a time-zone lookup (with the C library, a look at the zone file)
+// each time one is made, and lists read the same dates over and over: rows in date order
+// run through one day after another. The moments read last are kept, per thread.
+QDateTime parseDateTime(const QString& s) {
+    struct Kept {
+        QString text;
+        QDateTime value;
+    };
+    constexpr size_t kSlots = 64;
+    thread_local std::array<Kept, kSlots> kept;
+    Kept& k = kept[qHash(s) % kSlots];
+    if (k.text != s || k.text.isNull()) {
+        k.value = convertDateTime(s);
+        k.text = s;
+    }
+    return k.value;
 }
 
 } // namespace

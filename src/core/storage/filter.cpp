@@ -234,6 +234,18 @@ QDate parseFilterDate(const QString& text, const QString& field) {
     return d;
 }
 
+// The start of the day as a local moment. Making one looks the time zone up, and a filter
+// put together again and again (a check run as the mouse passes a button) names the same day.
+QDateTime midnight(const QDate& day) {
+    thread_local QDate lastDay;
+    thread_local QDateTime last;
+    if (day != lastDay || !last.isValid()) {
+        last = QDateTime(day, QTime(0, 0));
+        lastDay = day;
+    }
+    return last;
+}
+
 SqlParam valueFor(const FilterComparison& c, const FieldDef& f) {
     using Kind = FilterComparison::Kind;
     switch (f.type) {
@@ -274,8 +286,7 @@ SqlParam valueFor(const FilterComparison& c, const FieldDef& f) {
         break;
     case FieldType::DateTime:
         if (c.kind == Kind::Text)
-            return {QDateTime(parseFilterDate(c.literal, f.name), QTime(0, 0)),
-                    FieldType::DateTime};
+            return {midnight(parseFilterDate(c.literal, f.name)), FieldType::DateTime};
         break;
     case FieldType::Time:
     case FieldType::Graphic:

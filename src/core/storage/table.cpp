@@ -901,6 +901,19 @@ void Table::setFiltered(bool on) {
     }
 }
 
+void Table::setFilter(const QString& text) {
+    const Backend& b = m_db.backend();
+    compileFilter(parseFilter(text), m_def, [&b](int i) { return b.placeholder(i); });
+    if (active())
+        checkBrowseMode();
+    m_filterText = text;
+    m_filtered = true;
+    if (active()) {
+        rebuildCursor();
+        reposition();
+    }
+}
+
 void Table::setMaster(Table* master, const QString& masterField, const QString& detailField) {
     if (m_master)
         std::erase(m_master->m_details, this);
@@ -1003,6 +1016,33 @@ QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
         v = st->columnValue(0, fn == Aggregate::Sum ? FieldType::Float : f.type);
     st->reset();
     return v;
+}
+
+bool Table::exists(Rows rows, const std::vector<FilterComparison>& extra) {
+    const CompiledFilter where = condition(rows, extra);
+    // Asked often (a check as the mouse passes a button): the statement is kept, its values
+    // bound each time.
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + tableRef() +
+                        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) +
+                        QStringLiteral(" LIMIT 1");
+    if (!m_exists || m_existsSql != sql) {
+        m_exists = m_db.backend().prepare(sql);
+        m_existsSql = sql;
+    }
+    Statement& st = *m_exists;
+    bool found = false;
+    try {
+        int i = 1;
+        for (const auto& p : where.params)
+            st.bindValue(i++, p.value, p.type);
+        st.execute();
+        found = st.next();
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return found;
 }
 
 std::vector<GroupSum> Table::groupedSum(const QStringList& groupFields, const QString& sumField,

@@ -139,6 +139,9 @@ public:
     void setFilterText(const QString& text); // throws Error for an expression it cannot take
     bool filtered() const { return m_filtered; }
     void setFiltered(bool on);
+    // Filtering on with `text`, from whatever was shown before in one step: the rows are
+    // looked up once, for the new filter only. Throws as setFilterText, changing nothing.
+    void setFilter(const QString& text);
 
     // A detail shows only the rows whose `detailField` equals the master's current
     // `masterField`, follows every move of the master, and a new row gets the master's value.
@@ -159,6 +162,9 @@ public:
     // a closed table too.
     QVariant aggregate(Aggregate fn, const QString& fieldName, Rows rows = Rows::Shown,
                        const std::vector<FilterComparison>& extra = {});
+    // Whether any of `rows`, narrowed by `extra`, exists: one query that stops at the first
+    // row found. Works on a closed table too.
+    bool exists(Rows rows, const std::vector<FilterComparison>& extra = {});
     // Sums of `sumField` per distinct combination of `groupFields` over `rows`, in one pass.
     std::vector<GroupSum> groupedSum(const QStringList& groupFields, const QString& sumField,
                                      Rows rows = Rows::Shown);
@@ -265,6 +271,8 @@ private:
     std::map<int, std::unique_ptr<HookList<Field>>> m_fieldHooks;
     HookList<Field>& fieldHooks(const QString& fieldName);
     DataSource* m_source = nullptr;
+    std::unique_ptr<Statement> m_exists; // the last existence query, kept for the next
+    QString m_existsSql;
 };
 
 } // namespace orvika::core::storage

@@ -90,16 +90,8 @@ bool ApplyFilter(Table& table, const QString& filter) {
         return false;
     if (!empty)
         return database::SetFilter(table, filter);
-    return database::GuardedCall(table, QStringLiteral("Ingenting å filtrere"), [&] {
-        const QString old = table.filterText();
-        try {
-            table.setFilterText(filter);
-            table.setFiltered(true);
-        } catch (const storage::Error&) {
-            table.setFilterText(old);
-            throw;
-        }
-    });
+    return database::GuardedCall(table, QStringLiteral("Ingenting å filtrere"),
+                                 [&] { table.setFilter(filter); });
 }
 
 KeptFilter::KeptFilter(Table& table)
@@ -116,9 +108,12 @@ void KeptFilter::restore() {
     if (!m_table.active())
         return;
     database::GuardedCall(m_table, [&] {
-        m_table.setFiltered(false);
-        m_table.setFilterText(m_text);
-        m_table.setFiltered(m_filtered);
+        if (m_filtered) {
+            m_table.setFilter(m_text);
+        } else {
+            m_table.setFiltered(false);
+            m_table.setFilterText(m_text);
+        }
     });
 }
 

@@ -34,6 +34,20 @@ QString TaskFilter(TaskView view, bool allPersons, const QString& user, const QD
     return part.isEmpty() ? person : person + QStringLiteral(" AND ") + part;
 }
 
+bool HasDueTasks(Table& hours, const QString& user, const QDate& today) {
+    // Opened as any window would (its database named), when the start-up left it closed.
+    if (!hours.active() && !database::OpenTable(hours))
+        return false;
+    bool due = false;
+    database::GuardedCall(hours, [&] {
+        const QString filter = TaskFilter(TaskView::NotDone, false, user, today) +
+                               QStringLiteral(" AND DATO<'") + FilterDate(today.addDays(1)) +
+                               QStringLiteral("'");
+        due = hours.exists(storage::Rows::All, storage::parseFilter(filter).terms);
+    });
+    return due;
+}
+
 bool CheckDueTasks(Table& hours, const QString& user, const QDate& today) {
     if (!ApplyFilter(hours, TaskFilter(TaskView::NotDone, false, user, today)))
         return false;

@@ -22,6 +22,10 @@ QString FilterDate(const QDate& date);
 // means no filter.
 QString TaskFilter(TaskView view, bool allPersons, const QString& user, const QDate& today);
 
+// Whether the user has an open task due before tomorrow (overdue ones included): one
+// question to the database; the table's filter and current record stay as they were.
+bool HasDueTasks(Table& hours, const QString& user, const QDate& today);
+
 // Filters the hours table to the user's open tasks in date order and goes to the earliest.
 // True when that task is due before tomorrow (overdue ones included).
 bool CheckDueTasks(Table& hours, const QString& user, const QDate& today);

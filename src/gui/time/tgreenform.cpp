@@ -109,14 +109,7 @@ void TGreenForm::updateButtons() {
 }
 
 void TGreenForm::FormShow() {
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                          : QSize(1024, 768);
-    // Never placed before: the middle of the screen.
-    ce::WindowGeometry g{(screen.width() - kWidth) / 2, (screen.height() - kHeight) / 2, kWidth,
-                         kHeight};
-    ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
-                           screen.height());
-    foundation::PlaceFrame(this, QPoint(g.left, g.top));
+    PlaceSaved(this, QString::fromLatin1(kWindowStateName), QSize(kWidth, kHeight));
     setFixedSize(kWidth, kHeight);
     updateButtons();
 }
@@ -179,8 +172,12 @@ bool CheckDueTasksAndRemind(cd::DataModule& dm, QWidget* parent) {
     Table* hours = dm.table(QStringLiteral("TidTable"));
     if (!hours)
         return false;
-    // The check opens the hours table when the start-up left it closed.
-    if (!ct::CheckDueTasks(*hours, ct::TaskUser(ce::CurrentUserName()), QDate::currentDate()))
+    const QString user = ct::TaskUser(ce::CurrentUserName());
+    const QDate today = QDate::currentDate();
+    // Asked first, so a check that finds nothing leaves the hours as whichever window had
+    // them; the note needs the user's tasks (the table is opened when the start-up left it
+    // closed) and the earliest of them.
+    if (!ct::HasDueTasks(*hours, user, today) || !ct::CheckDueTasks(*hours, user, today))
         return false;
     if (!g_note)
         g_note = new TGreenForm(dm, parent);

@@ -5,6 +5,7 @@
 
 #include "time/hoursviews.h"
 
+class QSize;
 class QWidget;
 
 namespace orvika::core::database {
@@ -26,5 +27,9 @@ void OpenTimeList(core::database::DataModule& dm, core::time::HoursSource source
                   const QString& value, const QString& name, QWidget* parent);
 void OpenOverview(core::database::DataModule& dm, core::time::HoursSource source,
                   const QString& value, const QString& name, QWidget* parent);
+
+// Puts a window where it was saved under `name` at the size saved (or `size` when none
+// was), in the middle of the screen when it was never saved.
+void PlaceSaved(QWidget* window, const QString& name, const QSize& size);
 
 } // namespace orvika::gui::time

@@ -9,6 +9,7 @@
 #include "storage/table.h"
 #include "time/hoursreports.h"
 #include "time/hoursviews.h"
+#include "timewindows.h"
 #include "widgets/datagrid.h"
 #include "widgets/datanavigator.h"
 
@@ -132,14 +133,7 @@ TKundeTimeForm::TKundeTimeForm(cd::DataModule& dm, QWidget* parent) : QDialog(pa
     }
     root->addWidget(status);
 
-    resize(760, 440);
-    ce::WindowGeometry g{x(), y(), width(), height()};
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                          : QSize(1024, 768);
-    ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
-                           screen.height());
-    foundation::PlaceFrame(this, QPoint(g.left, g.top));
-    resize(g.width, g.height);
+    PlaceSaved(this, QString::fromLatin1(kWindowStateName), QSize(1000, 460));
 
     if (!m_ready)
         return;

@@ -53,22 +53,9 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const auto* model = qobject_cast<const DataTableModel*>(index.model());
-        if (!model) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        const int row = index.row();
-        const QString field = model->columnField(index.column()).name;
-        const bool selected = option.state & QStyle::State_Selected;
-        QStyleOptionViewItem o = option;
-        if (field == QLatin1String("TEKST") &&
-            model->rowValue(row, QStringLiteral("PRIORITERT")).toBool())
-            o.font.setBold(true);
-        if (selected) {
-            QStyledItemDelegate::paint(p, o, index);
-            return;
-        }
-        if (field == QLatin1String("KODE")) {
+        if (model && !(option.state & QStyle::State_Selected) &&
+            model->columnField(index.column()).name == QLatin1String("KODE")) {
+            const int row = index.row();
             const QRect r = option.rect;
             const QRect left(r.left(), r.top(), r.width() / 2, r.height());
             const QRect right(left.right() + 1, r.top(), r.width() - left.width(), r.height());
@@ -80,13 +67,30 @@ public:
             else if (model->rowValue(row, QStringLiteral("AVLEST")).toBool())
                 rc = Qt::green;
             p->fillRect(right, rc);
-            o.backgroundBrush = Qt::NoBrush;
-            QStyledItemDelegate::paint(p, o, index);
+        }
+        QStyledItemDelegate::paint(p, option, index);
+    }
+
+protected:
+    // After the model's own look (its background would otherwise cover the day's colour).
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        const auto* model = qobject_cast<const DataTableModel*>(index.model());
+        if (!model)
+            return;
+        const int row = index.row();
+        const QString field = model->columnField(index.column()).name;
+        if (field == QLatin1String("TEKST") &&
+            model->rowValue(row, QStringLiteral("PRIORITERT")).toBool())
+            o->font.setBold(true);
+        if (o->state & QStyle::State_Selected)
+            return;
+        if (field == QLatin1String("KODE")) {
+            o->backgroundBrush = Qt::NoBrush; // the two halves are drawn already
             return;
         }
-        const QDate day = model->rowValue(row, QStringLiteral("DATO")).toDateTime().date();
-        o.backgroundBrush = DayColour(day);
-        QStyledItemDelegate::paint(p, o, index);
+        o->backgroundBrush =
+            DayColour(model->rowValue(row, QStringLiteral("DATO")).toDateTime().date());
     }
 
     static QColor DayColour(const QDate& day) {
@@ -248,15 +252,7 @@ QAction* TTaskForm::menuAction(const QString& name) const {
 void TTaskForm::FormShow() {
     if (!m_restored) {
         m_restored = true;
-        const QSize screen = QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->size()
-                                 : QSize(1024, 768);
-        ce::WindowGeometry g{(screen.width() - width()) / 2, (screen.height() - height()) / 2,
-                             width(), height()};
-        ce::RestoreWindowState(g, QString::fromLatin1(kWindowStateName), 0, screen.width(),
-                               screen.height());
-        foundation::PlaceFrame(this, QPoint(g.left, g.top));
-        resize(g.width, g.height);
+        PlaceSaved(this, QString::fromLatin1(kWindowStateName), size());
     }
     if (cd::RecordRules* rules = cd::CurrentRecordRules()) {
         rules->lastValues().setInitials(m_user);

@@ -5,14 +5,19 @@
 #include "core/time/timefixture.h"
 #include "database/rules/recordrules.h"
 #include "environment/environment.h"
+#include "settings/settings.h"
 #include "time/tgreenform.h"
 #include "time/timewindows.h"
 #include "time/ttaskform.h"
 #include "time/ttimedataform.h"
 #include "widgets/datagrid.h"
+#include "widgets/datatablemodel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -178,10 +183,27 @@ TEST_F(TaskWindowsTest, TheNoteShowsTheEarliestDueTaskAtItsFixedSize) {
     QTest::mouseClick(note->button(QStringLiteral("Utsett")), Qt::LeftButton);
     delete note;
 
-    // Nothing due before tomorrow: no note, nothing said.
+    // Nothing due before tomorrow: no note, nothing said, and the hours keep the rows of
+    // whichever window had them.
+    ASSERT_TRUE(ct::ApplyFilter(tid(), QStringLiteral("INITIALER='KARI'")));
     EXPECT_FALSE(gt::CheckDueTasksAndRemind(*m_dm));
     EXPECT_EQ(gt::Reminder(), nullptr);
     EXPECT_TRUE(m_ui.shown.isEmpty());
+    EXPECT_EQ(tid().filterText(), QStringLiteral("INITIALER='KARI'"));
+    EXPECT_EQ(tid().recordCount(), 1);
+}
+
+TEST_F(TaskWindowsTest, TheCheckOpensTheHoursAsAWindowWouldWhenTheStartUpLeftThemClosed) {
+    // A fresh profile: the hours table closed and not yet given its database.
+    orvika::core::settings::WriteString(QStringLiteral("Net_Alias"), m_place.alias);
+    tid().close();
+    tid().setDatabaseName(QString());
+    EXPECT_TRUE(gt::CheckDueTasksAndRemind(*m_dm));
+    EXPECT_TRUE(m_ui.errors.isEmpty())
+        << (m_ui.errors.isEmpty() ? std::string() : m_ui.errors[0].message.toStdString());
+    EXPECT_TRUE(tid().active());
+    ASSERT_NE(gt::Reminder(), nullptr);
+    EXPECT_EQ(tid().field(QStringLiteral("TEKST")).asString(), QStringLiteral("gammel"));
 }
 
 } // namespace
@@ -198,6 +220,166 @@ TEST_F(TaskWindowsTest, AMissingTimeRegistrationProgramIsTold) {
         m_ui.shown[0].startsWith(QStringLiteral("FEIL|Finner ikke timeregistreringsprogrammet ")))
         << m_ui.shown[0].toStdString();
     EXPECT_TRUE(m_ui.startedPrograms.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The colour most of a cell's pixels have: its background, whatever text it holds.
+QRgb Background(const QImage& img, const QRect& cell) {
+    QHash<QRgb, int> seen;
+    const QRect r = cell.adjusted(1, 1, -2, -2).intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++seen[img.pixel(x, y) & 0xffffff];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = seen.begin(); it != seen.end(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+int DarkPixels(const QImage& img, const QRect& cell) {
+    int n = 0;
+    const QRect r = cell.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 110;
+    return n;
+}
+
+QDate Next(Qt::DayOfWeek day) {
+    QDate d = QDate::currentDate().addDays(7);
+    while (d.dayOfWeek() != day)
+        d = d.addDays(1);
+    return d;
+}
+
+TEST_F(TaskWindowsTest, TheListColoursRowsByWeekdayAndSplitsTheCodeCell) {
+    const QString same = QStringLiteral("Bytte filter på anlegget");
+    addHours({{"DATO", Next(Qt::Saturday)},
+              {"INITIALER", "OLAN"},
+              {"UTFORT", false},
+              {"AVLEST", true},
+              {"TEKST", "lørdag"}});
+    addHours({{"DATO", Next(Qt::Sunday)},
+              {"INITIALER", "OLAN"},
+              {"UTFORT", true},
+              {"KunKalender", true},
+              {"AVLEST", true},
+              {"TEKST", "søndag"}});
+    addHours({{"DATO", Next(Qt::Wednesday)},
+              {"INITIALER", "OLAN"},
+              {"UTFORT", false},
+              {"PRIORITERT", true},
+              {"TEKST", same}});
+    addHours(
+        {{"DATO", Next(Qt::Wednesday)}, {"INITIALER", "OLAN"}, {"UTFORT", false}, {"TEKST", same}});
+    gt::TTaskForm* form = gt::CreateTaskForm(m_dm.get());
+    form->resize(1100, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->SetView(ct::TaskView::All);
+    tid().first(); // the current row is drawn as selected: keep it off the rows looked at
+    ASSERT_NE(tid().field(QStringLiteral("TEKST")).asString(), same);
+    QCoreApplication::processEvents();
+
+    auto* grid = form->grid();
+    auto* model = qobject_cast<orvika::gui::widgets::DataTableModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
+    const int kode = model->columnOf(QStringLiteral("KODE"));
+    const int tekst = model->columnOf(QStringLiteral("TEKST"));
+    const int dato = model->columnOf(QStringLiteral("DATO"));
+    ASSERT_GE(kode, 0);
+    ASSERT_GE(tekst, 0);
+    ASSERT_GE(dato, 0);
+    const QImage img = grid->viewport()->grab().toImage();
+    auto rowOf = [&](const QString& text, bool prioritised) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->rowValue(r, QStringLiteral("TEKST")).toString() == text &&
+                model->rowValue(r, QStringLiteral("PRIORITERT")).toBool() == prioritised)
+                return r;
+        return -1;
+    };
+    auto cell = [&](int row, int column) { return grid->visualRect(model->index(row, column)); };
+    auto halves = [&](int row) {
+        const QRect c = cell(row, kode);
+        const QRect left(c.left(), c.top(), c.width() / 2, c.height());
+        const QRect right(left.right() + 1, c.top(), c.width() - left.width(), c.height());
+        return std::pair{Background(img, left), Background(img, right)};
+    };
+    const QRgb red = QColor(Qt::red).rgb() & 0xffffff, green = QColor(Qt::green).rgb() & 0xffffff,
+               yellow = QColor(Qt::yellow).rgb() & 0xffffff,
+               white = QColor(Qt::white).rgb() & 0xffffff;
+    struct {
+        const char* text;
+        bool prioritised;
+        QColor day;       // the other cells
+        QRgb left, right; // the code cell: task / done, then how it was read
+    } rows[] = {
+        {"lørdag", false, QColor(240, 240, 255), red, green},
+        {"søndag", false, QColor(255, 240, 240), green, white},
+        {"Bytte filter på anlegget", false, QColor(240, 255, 255), red, yellow},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.text);
+        const int r = rowOf(QString::fromUtf8(c.text), c.prioritised);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(Background(img, cell(r, dato)), c.day.rgb() & 0xffffff);
+        EXPECT_EQ(Background(img, cell(r, tekst)), c.day.rgb() & 0xffffff);
+        const auto [left, right] = halves(r);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+
+    // The same text, once prioritised: drawn bold, so with more ink.
+    const int plain = DarkPixels(img, cell(rowOf(same, false), tekst));
+    const int bold = DarkPixels(img, cell(rowOf(same, true), tekst));
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(bold, plain + plain / 10);
+}
+
+TEST_F(TaskWindowsTest, TheViewMenuIsCheckedAsTheButtonsAreEachTimeItOpens) {
+    gt::TTaskForm* form = gt::CreateTaskForm(m_dm.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    QMenu* vis = nullptr;
+    for (QMenu* m : form->findChildren<QMenu*>())
+        if (m->title() == QStringLiteral("&Vis"))
+            vis = m;
+    ASSERT_NE(vis, nullptr);
+    const char* items[] = {"Alle", "Ikke utførte", "Kun utførte", "I dag"};
+    struct {
+        const char* click; // a view button, or a menu item when it names one
+        bool allPersons;
+        int checked; // the one view item checked
+    } cases[] = {
+        {"Vis2", false, 2},
+        {"Vis0", true, 0},
+        {"I dag", true, 3},
+        {"Vis1", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        if (QToolButton* b = form->button(QString::fromLatin1(c.click)))
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            form->menuAction(QString::fromUtf8(c.click))->trigger();
+        if (form->button(QStringLiteral("VisAllePersoner"))->isChecked() != c.allPersons)
+            QTest::mouseClick(form->button(QStringLiteral("VisAllePersoner")), Qt::LeftButton);
+        EXPECT_EQ(int(form->view()), c.checked);
+        vis->popup(form->mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::processEvents();
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(form->menuAction(QString::fromUtf8(items[v]))->isChecked(), v == c.checked)
+                << items[v];
+        EXPECT_EQ(form->menuAction(QStringLiteral("Vis for alle"))->isChecked(), c.allPersons);
+        vis->hide();
+    }
 }
 
 } // namespace

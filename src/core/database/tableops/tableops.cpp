@@ -174,9 +174,7 @@ bool SetFilter(Table& table, const QString& filter) {
     const bool wasFiltered = table.filtered();
     bool ok = true;
     try {
-        table.setFiltered(false);
-        table.setFilterText(filter);
-        table.setFiltered(true);
+        table.setFilter(filter);
     } catch (const storage::Abort&) {
         ok = false;
     } catch (const storage::Error&) {
