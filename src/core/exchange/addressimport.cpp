@@ -119,18 +119,6 @@ void setValues(st::Table& t, const ImportValues& values, bool onlyEmpty) {
     }
 }
 
-// Takes back a row the import stored but could not finish.
-void removeRow(st::Database& database, const st::TableDef& def, const QString& alias,
-               st::Bookmark row) {
-    auto t = ownTable(database, def, alias);
-    db::GuardedCall(*t, [&] {
-        t->open();
-        if (t->gotoBookmark(row))
-            t->remove();
-        t->close();
-    });
-}
-
 } // namespace
 
 // ---- formats -----------------------------------------------------------------------------
@@ -379,17 +367,12 @@ ImportOutcome RunImport(const ImportPlan& plan, db::DataModule& dm, const Import
                 for (const ImportValues& c : e.contacts) {
                     if (c.isEmpty())
                         continue;
-                    const st::Bookmark before = kontakt->lastPosted();
                     if (!db::InsertRecord(*kontakt))
                         return false;
-                    const st::Bookmark early =
-                        kontakt->lastPosted() == before ? st::Bookmark{} : kontakt->lastPosted();
                     kontakt->field(QStringLiteral("Nr")).setAsInteger(companyNr);
                     setValues(*kontakt, c, false);
                     if (!db::PostRecord(*kontakt)) {
                         db::CancelEdits(*kontakt);
-                        if (early.isValid())
-                            removeRow(database, kontakt->definition(), alias, early);
                         return false;
                     }
                     log->add(id, kKontakt, kontakt->lastPosted(), companyNr, print, file,
@@ -444,21 +427,16 @@ ImportOutcome RunImport(const ImportPlan& plan, db::DataModule& dm, const Import
                             if (options.customer)
                                 rules->setCompanyIsCustomer(*options.customer);
                         }
-                        const st::Bookmark before = lever->lastPosted();
                         if (!db::InsertRecord(*lever)) {
                             stop(e.line, QStringLiteral("Et nytt firma kan ikke lages."));
                             break;
                         }
-                        // With "save new records at once" the rules have stored it already.
-                        const st::Bookmark early =
-                            lever->lastPosted() == before ? st::Bookmark{} : lever->lastPosted();
                         setValues(*lever, e.company, false);
                         companyNr = lever->field(QStringLiteral("Nr")).asInteger();
                         const QString name = lever->field(QStringLiteral("Navn")).asString();
                         if (!db::PostRecord(*lever)) {
+                            // A company the rules had saved at once goes again with the cancel.
                             db::CancelEdits(*lever);
-                            if (early.isValid())
-                                removeRow(database, lever->definition(), alias, early);
                             stop(e.line, QStringLiteral("Firmaet kan ikke lagres."));
                             break;
                         }

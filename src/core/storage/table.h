@@ -147,6 +147,8 @@ public:
     // `masterField`, follows every move of the master, and a new row gets the master's value.
     void setMaster(Table* master, const QString& masterField, const QString& detailField);
     Table* master() const { return m_master; }
+    // The tables that follow this one as their master.
+    const std::vector<Table*>& details() const { return m_details; }
     QString masterField() const { return m_masterField; }
     QString detailField() const { return m_detailField; }
 

@@ -1,6 +1,9 @@
 #include "rulecontext.h"
 
 #include "database/tableops/tableops.h"
+#include "storage/error.h"
+
+#include <QLocale>
 
 namespace orvika::core::database {
 
@@ -21,7 +24,12 @@ Table* RuleContext::company() const {
 }
 
 void RuleContext::on(Table::Hooks& event, Table::Hook rule) {
-    m_hooks.push_back(event.add(std::move(rule)));
+    m_hooks.push_back(event.add([this, rule = std::move(rule)](Table& t) {
+        // Taking back a record this program saved on its own is no delete of the user's:
+        // no question, no refusal, no last values.
+        if (!m_takingBack)
+            rule(t);
+    }));
 }
 
 void RuleContext::keep(storage::HookToken token) {
@@ -51,16 +59,86 @@ void RuleContext::releaseHold(Table& t) {
 
 void RuleContext::attachHolds(Table& t) {
     // Saved: the row now shows the number. Abandoned or dropped: it is free again.
-    on(t.afterPost, [this](Table& tt) { releaseHold(tt); });
-    on(t.afterCancel, [this](Table& tt) { releaseHold(tt); });
-    on(t.beforeClose, [this](Table& tt) { releaseHold(tt); });
+    on(t.afterPost, [this](Table& tt) {
+        m_savedAtOnce.remove(&tt);
+        releaseHold(tt);
+    });
+    on(t.afterCancel, [this](Table& tt) {
+        releaseHold(tt);
+        takeBack(tt);
+    });
+    on(t.afterDelete, [this](Table& tt) { m_savedAtOnce.remove(&tt); });
+    on(t.beforeClose, [this](Table& tt) {
+        // A close drops what is being edited; a record that was only saved to hold its
+        // number goes with it.
+        if (editingSavedAtOnce(tt)) {
+            try {
+                tt.cancel();
+            } catch (const storage::Error&) {
+                // Still there; a record of defaults left in the table is the lesser harm
+                // than a close that fails.
+            }
+        }
+        m_savedAtOnce.remove(&tt);
+        releaseHold(tt);
+    });
 }
 
 void RuleContext::saveAtOnceIfAsked(Table& t, bool always) {
     if (!always && !ReserveNumber())
         return;
     t.post();
+    const qint64 row = t.lastPosted().rowid;
     t.edit();
+    m_savedAtOnce.insert(&t, row);
+}
+
+bool RuleContext::editingSavedAtOnce(const Table& t) const {
+    const auto it = m_savedAtOnce.constFind(&t);
+    return it != m_savedAtOnce.constEnd() && t.state() == Table::State::Edit &&
+           t.bookmark().rowid == *it;
+}
+
+void RuleContext::takeBack(Table& t) {
+    const auto it = m_savedAtOnce.find(&t);
+    if (it == m_savedAtOnce.end())
+        return;
+    const qint64 row = *it;
+    m_savedAtOnce.erase(it);
+    if (t.state() != Table::State::Browse || t.bookmark().rowid != row || referredTo(t))
+        return;
+    m_takingBack = true;
+    try {
+        t.remove();
+    } catch (...) {
+        m_takingBack = false;
+        throw;
+    }
+    m_takingBack = false;
+}
+
+bool RuleContext::referredTo(Table& t) {
+    for (Table* d : t.details()) {
+        // Something being written under it, or saved there already, keeps it.
+        if (d->state() == Table::State::Insert || d->state() == Table::State::Edit)
+            return true;
+        const storage::Field key = t.field(d->masterField());
+        if (key.isNull())
+            continue;
+        storage::FilterComparison same;
+        same.field = d->detailField();
+        if (key.type() == storage::FieldType::String || key.type() == storage::FieldType::Memo) {
+            same.kind = storage::FilterComparison::Kind::Text;
+            same.literal = key.asString();
+        } else {
+            same.literal = QString::number(key.asFloat(), 'f', QLocale::FloatingPointShortest);
+        }
+        const QVariant found =
+            d->aggregate(storage::Aggregate::Max, d->detailField(), storage::Rows::All, {same});
+        if (found.isValid() && !found.isNull())
+            return true;
+    }
+    return false;
 }
 
 } // namespace orvika::core::database

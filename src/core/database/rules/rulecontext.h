@@ -28,7 +28,8 @@ public:
     Table* table(const char* component) const;
     Table* company() const;
 
-    // Adds `rule` after whatever the event already runs, until the hooks are dropped.
+    // Adds `rule` after whatever the event already runs, until the hooks are dropped. The
+    // rules added here stay quiet while a record saved at once is taken back.
     void on(Table::Hooks& event, Table::Hook rule);
     void keep(storage::HookToken token);
     // Removes every hook installed through this context; the tables run none of them again.
@@ -42,10 +43,16 @@ public:
     // inserting, until it is posted, cancelled or the table closes (attachHolds).
     qint64 reserveFor(Table& t, const QString& series, const std::function<qint64()>& candidate);
     void releaseHold(Table& t);
+    // The holds of `t`, and the taking back of its records saved at once (below).
     void attachHolds(Table& t);
     // After an insert: saves the new record at once when the setting asks for it (always
-    // with `always`) and leaves it in edit.
+    // with `always`) and leaves it in edit. The row then holds the number for everyone. A
+    // record left without being saved (cancelled, dropped untouched by a move, or still new
+    // when the table closes) is taken out of the table again, so no empty record stays and
+    // its number is free; unless a record of a detail table refers to it by then.
     void saveAtOnceIfAsked(Table& t, bool always = false);
+    // Whether `t` is still in the edit of a record it saved at once.
+    bool editingSavedAtOnce(const Table& t) const;
 
 private:
     struct Hold {
@@ -53,8 +60,13 @@ private:
         qint64 number = 0;
     };
 
+    void takeBack(Table& t);
+    static bool referredTo(Table& t);
+
     DataModule& m_dm;
     std::vector<storage::HookToken> m_hooks;
+    QHash<const Table*, qint64> m_savedAtOnce; // the row each table is editing since
+    bool m_takingBack = false;
     LastValues m_last;
     storage::NumberReservation m_holds;
     QHash<Table*, Hold> m_pending;

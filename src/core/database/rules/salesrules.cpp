@@ -331,8 +331,9 @@ void SalesRules::install() {
         m_ctx.on(t->afterOpen, [this](Table& tt) { postingAfterOpen(tt); });
         m_ctx.on(t->onNewRecord, [this](Table& tt) { postingNewRecord(tt); });
         m_ctx.on(t->afterInsert, [this](Table& tt) { m_ctx.saveAtOnceIfAsked(tt); });
-        m_ctx.on(t->beforeCancel,
-                 [this](Table& tt) { m_cancellingInsert = tt.state() == Table::State::Insert; });
+        m_ctx.on(t->beforeCancel, [this](Table& tt) {
+            m_cancellingInsert = tt.state() == Table::State::Insert || m_ctx.editingSavedAtOnce(tt);
+        });
         m_ctx.on(t->afterCancel, [this](Table&) {
             // The number of an abandoned new posting goes back.
             if (m_cancellingInsert)

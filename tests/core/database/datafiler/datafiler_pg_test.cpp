@@ -4,6 +4,7 @@
 // with the reason in its message; the connection's encryption follows the settings.
 
 #include "database/catalogue/catalogue.h"
+#include "database/tableops/tableops.h"
 #include "datafilerfixture.h"
 #include "serverfixture.h"
 #include "storage/database.h"
@@ -75,6 +76,39 @@ TEST_F(DataFilerPgTest, AnEmployeeOpensTheGroupsTheAdministratorSetUp) {
     ASSERT_TRUE(firma2.active());
     firma2.first();
     EXPECT_EQ(firma2.field(QStringLiteral("Navn")).asString(), QStringLiteral("Ærlig Øl AS"));
+}
+
+// A new company saved at once on the server and then cancelled is gone for everyone (the
+// administrator's own session counts the rows), and its number is the next one's again.
+TEST_F(DataFilerPgTest, ACancelledNewCompanyLeavesNoRowOnTheServer) {
+    m_place.create();
+    const QString kari = m_place.addUser(QStringLiteral("Kari"));
+    m_place.usePasswordFile();
+    start({QStringLiteral("Net_Protokoll=TCP/IP"), QStringLiteral("Database_Firma_Åpnes=1")},
+          args(m_place.database, kari.toUpper()));
+    TDataFiler& df = create();
+    ASSERT_TRUE(df.connected()) << m_ui.errors.value(0).details.join(' ').toStdString();
+    s::Table& firma = *df.table(QStringLiteral("FirmaTable"));
+    ASSERT_TRUE(firma.active());
+    const QString stored = QStringLiteral("SELECT count(*) FROM vindral.\"Lever\"");
+
+    m_ui.answerCompanyKind(false);
+    ASSERT_TRUE(InsertRecord(firma));
+    EXPECT_EQ(firma.field(QStringLiteral("Nr")).asInteger(), 20001);
+    EXPECT_EQ(m_place.adminValue(stored), QStringLiteral("1")) << "saved at once";
+    CancelEdits(firma);
+    EXPECT_EQ(firma.state(), s::Table::State::Browse);
+    EXPECT_EQ(m_place.adminValue(stored), QStringLiteral("0"));
+
+    m_ui.answerCompanyKind(false);
+    ASSERT_TRUE(InsertRecord(firma));
+    EXPECT_EQ(firma.field(QStringLiteral("Nr")).asInteger(), 20001);
+    firma.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Havbruk AS"));
+    ASSERT_TRUE(PostRecord(firma));
+    EXPECT_EQ(m_place.adminValue(QStringLiteral("SELECT string_agg(\"Nr\" || ' ' || \"Navn\", "
+                                                "',') FROM vindral.\"Lever\"")),
+              QStringLiteral("20001 Havbruk AS"));
+    EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
 TEST_F(DataFilerPgTest, AnEmptyServerDatabaseIsNotSetUpByAnEmployee) {

@@ -4,6 +4,7 @@
 
 #include "database/catalogue/catalogue.h"
 #include "database/login/login.h"
+#include "database/tableops/tableops.h"
 #include "datafilerfixture.h"
 #include "environment/environment.h"
 #include "settings/settings.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
+#include <functional>
 
 using namespace orvika::core::database;
 namespace ce = orvika::core::environment;
@@ -622,6 +624,98 @@ TEST_F(DataFilerTest, TablesByComponentNameWithTheirDataSourcesAndLinks) {
     EXPECT_TRUE(df.table(QStringLiteral("ReklamasjonTable"))->filtered());
     EXPECT_EQ(DataFiler(), &df);
     EXPECT_EQ(df.aliasNames(), QStringList{QStringLiteral("Vindral")});
+}
+
+// A new company is saved at once (its number is then taken for everyone) and stays in
+// editing. Leaving it without saving it, however that happens, must not leave an empty
+// company in the register, and its number is the next one's again.
+struct AbandonCase {
+    const char* name;
+    std::function<void(s::Table& firma, orvika::test::RecordingUi& ui)> leave;
+};
+class AbandonedNewCompany : public DataFilerTest,
+                            public ::testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(AbandonedNewCompany, LeavesNoRowAndItsNumberIsGivenAgain) {
+    start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    s::Table& firma = *df.table(QStringLiteral("FirmaTable"));
+    ASSERT_TRUE(firma.active());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        m_ui.answerCompanyKind(true);
+        ASSERT_TRUE(InsertRecord(firma));
+        ASSERT_EQ(firma.state(), s::Table::State::Edit);
+        EXPECT_EQ(firma.field(QStringLiteral("Nr")).asInteger(), 12001);
+        ASSERT_EQ(orvika::test::StoredRows(firma), 1) << "saved at once";
+        GetParam().leave(firma, m_ui);
+        EXPECT_EQ(firma.state(), s::Table::State::Browse);
+        EXPECT_EQ(orvika::test::StoredRows(firma), 0);
+        firma.refresh();
+        EXPECT_EQ(firma.recordCount(), 0);
+    }
+    m_ui.answerCompanyKind(true);
+    ASSERT_TRUE(InsertRecord(firma));
+    EXPECT_EQ(firma.field(QStringLiteral("Nr")).asInteger(), 12001);
+    firma.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Fjordkraft AS"));
+    ASSERT_TRUE(PostRecord(firma));
+    EXPECT_EQ(orvika::test::StoredRows(firma), 1);
+    EXPECT_TRUE(m_ui.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AbandonedNewCompany,
+    ::testing::Values(
+        AbandonCase{"Cancelled", [](s::Table& f, auto&) { CancelEdits(f); }},
+        AbandonCase{"NameTypedThenCancelled",
+                    [](s::Table& f, auto&) {
+                        f.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Halv AS"));
+                        CancelEdits(f);
+                    }},
+        AbandonCase{"NotSavedWhenAsked",
+                    [](s::Table& f, orvika::test::RecordingUi& ui) {
+                        ui.answerNo();
+                        SaveChangesPrompt(f);
+                    }},
+        AbandonCase{"LeftUntouchedByAMove", [](s::Table& f, auto&) { f.first(); }},
+        AbandonCase{"StillNewWhenTheTableCloses",
+                    [](s::Table& f, auto&) {
+                        CloseTable(f);
+                        ASSERT_TRUE(OpenTable(f));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the user saved, and a company that something already refers to, stay.
+TEST_F(DataFilerTest, ANewCompanySavedOrReferredToStaysWhenAnEditIsCancelled) {
+    start({QStringLiteral("Database_Firma_Åpnes=1")}, {QStringLiteral("-autologon")});
+    TDataFiler& df = create();
+    s::Table& firma = *df.table(QStringLiteral("FirmaTable"));
+    s::Table& kontakt = *df.table(QStringLiteral("KontaktTable"));
+
+    m_ui.answerCompanyKind(true);
+    ASSERT_TRUE(InsertRecord(firma));
+    firma.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Lagret AS"));
+    ASSERT_TRUE(PostRecord(firma));
+    ASSERT_TRUE(EditRecord(firma));
+    firma.field(QStringLiteral("Navn")).setAsString(QStringLiteral("Endret AS"));
+    CancelEdits(firma);
+    EXPECT_EQ(orvika::test::StoredRows(firma), 1);
+    EXPECT_EQ(firma.field(QStringLiteral("Navn")).asString(), QStringLiteral("Lagret AS"));
+
+    // A contact saved under the new company while the company is still being edited.
+    m_ui.answerCompanyKind(true);
+    ASSERT_TRUE(InsertRecord(firma));
+    const qint64 nr = firma.field(QStringLiteral("Nr")).asInteger();
+    EXPECT_EQ(nr, 12002);
+    ASSERT_TRUE(InsertRecord(kontakt));
+    kontakt.field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("Kari Nordmann"));
+    ASSERT_TRUE(PostRecord(kontakt));
+    EXPECT_EQ(kontakt.field(QStringLiteral("Nr")).asInteger(), nr);
+    CancelEdits(firma);
+    EXPECT_EQ(orvika::test::StoredRows(firma), 2);
+    EXPECT_EQ(firma.field(QStringLiteral("Nr")).asInteger(), nr);
+    EXPECT_EQ(orvika::test::StoredRows(kontakt), 1);
+    EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
 } // namespace

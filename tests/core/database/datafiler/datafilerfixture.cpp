@@ -3,6 +3,7 @@
 #include "database/login/login.h"
 #include "database/tableops/tableops.h"
 #include "environment/environment.h"
+#include "storage/table.h"
 
 namespace orvika::test {
 
@@ -59,6 +60,15 @@ QStringList AllGroupsOpen() {
                           "Reise", "Prosjekt", "Salg"})
         lines << QStringLiteral("Database_%1_Åpnes=1").arg(QString::fromLatin1(g));
     return lines;
+}
+
+int StoredRows(core::storage::Table& t) {
+    core::storage::Table own(t.database(), t.definition());
+    own.setDatabaseName(t.databaseName());
+    own.open();
+    const int n = own.recordCount();
+    own.close();
+    return n;
 }
 
 } // namespace orvika::test

@@ -54,4 +54,8 @@ protected:
 // Every "_Åpnes" of the ten groups switched on.
 QStringList AllGroupsOpen();
 
+// The rows `t`'s table holds in the database, whatever `t` shows, read by a table object of
+// its own on the same connection.
+int StoredRows(core::storage::Table& t);
+
 } // namespace orvika::test

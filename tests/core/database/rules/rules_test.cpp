@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace orvika::core::database;
@@ -262,6 +263,75 @@ TEST_F(RulesTest, NewCompanyDefaultsAndSaveAtOnce) {
     EXPECT_FALSE(lever.field("Leverandor").asBoolean());
     EXPECT_EQ(lever.field("Nr").asInteger(), 12001);
 }
+
+// Every table whose new records are saved at once: a new record left without being saved
+// takes its row back, so neither an empty record nor a gap in the numbers remains.
+struct AbandonedCase {
+    const char* name;
+    const char* component;
+    const char* numberField;
+    // Answers the question a new record asks: each one, or only the first of the table.
+    std::function<void(ScriptedUi&)> answer;
+    bool asksEachTime = false;
+};
+
+class AbandonedNewRecord : public RulesTest, public ::testing::WithParamInterface<AbandonedCase> {
+protected:
+    int stored(cs::Table& table) {
+        cs::Table own(m_dm->database(), table.definition());
+        own.setDatabaseName(table.databaseName());
+        own.open();
+        const int n = own.recordCount();
+        own.close();
+        return n;
+    }
+    qint64 insertNumbered(cs::Table& table) {
+        if (GetParam().answer && (GetParam().asksEachTime || stored(table) == 0))
+            GetParam().answer(m_ui);
+        table.insert();
+        return qint64(table.field(QString::fromLatin1(GetParam().numberField)).asFloat());
+    }
+};
+
+TEST_P(AbandonedNewRecord, TakesItsRowBackAndTheNumberIsGivenAgain) {
+    s::WriteString(QStringLiteral("LagreNyPost"), QString());
+    cs::Table& table = t(GetParam().component);
+    const qint64 first = insertNumbered(table);
+    table.post(); // one saved before, so the number given back is not simply the first
+    ASSERT_EQ(stored(table), 1);
+    const qint64 n = insertNumbered(table);
+    EXPECT_GT(n, first);
+    EXPECT_EQ(table.state(), State::Edit);
+    EXPECT_EQ(stored(table), 2) << "saved at once";
+    table.cancel();
+    EXPECT_EQ(table.state(), State::Browse);
+    EXPECT_EQ(stored(table), 1);
+    EXPECT_EQ(insertNumbered(table), n);
+    table.post();
+    EXPECT_EQ(stored(table), 2);
+    EXPECT_EQ(insertNumbered(table), n + 1);
+    table.cancel();
+    EXPECT_EQ(stored(table), 2);
+    EXPECT_TRUE(m_ui.unanswered.isEmpty()) << m_ui.unanswered.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, AbandonedNewRecord,
+    ::testing::Values(AbandonedCase{"Company", "FirmaTable", "Nr",
+                                    [](ScriptedUi& ui) { ui.answerCompanyKind(true); }, true},
+                      AbandonedCase{"Complaint", "ReklamasjonTable", "id", {}},
+                      AbandonedCase{"Posting", "PosteringTable", "REGNR", {}},
+                      AbandonedCase{"Invoice", "Fakturatable", "Nummer",
+                                    [](ScriptedUi& ui) {
+                                        ui.answerText(QStringLiteral("1000"));
+                                        ui.answerYes();
+                                    }},
+                      AbandonedCase{"Calculation", "KalkulerTable", "Nummer",
+                                    [](ScriptedUi& ui) {
+                                        ui.answerText(QStringLiteral("7"));
+                                        ui.answerYes();
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RulesTest, ImportsUseTheLastKindWithoutAskingEvenAfterACancel) {
     // A cancelled question (whatever entry was marked in it) leaves the kind chosen last;
