@@ -335,6 +335,21 @@ ImportOutcome RunImport(const ImportPlan& plan, db::DataModule& dm, const Import
     st::Database& database = dm.database();
     const QString alias = lever->databaseName();
     db::RecordRules* rules = db::CurrentRecordRules();
+    // Every new company is filled and posted at once below: the rules need not save it
+    // before it is filled.
+    struct Bulk {
+        db::RecordRules* rules;
+        explicit Bulk(db::RecordRules* r) : rules(r) {
+            if (rules)
+                rules->setBulkInsert(true);
+        }
+        ~Bulk() {
+            if (rules)
+                rules->setBulkInsert(false);
+        }
+        Bulk(const Bulk&) = delete;
+        Bulk& operator=(const Bulk&) = delete;
+    } bulk(rules);
 
     std::optional<ImportLog> log;
     std::unique_ptr<st::Table> merging;

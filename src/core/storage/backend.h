@@ -112,13 +112,15 @@ public:
     // Times this connection waited for a server's answer (none for the embedded engine).
     qint64 roundTripCount() const { return m_roundTrips; }
 
+    // A statement kept for the connection's lifetime, for SQL that runs again and again
+    // (schema checks on every open, the number holds of every new record). The caller
+    // resets it after reading, so no read stays open on the connection.
+    Statement& cached(const QString& sql);
+
 protected:
     void countCall() { ++m_calls; }
     void countRoundTrip() { ++m_roundTrips; }
     void countSteps(qint64 n) { m_steps += n; }
-    // A statement kept for the connection's lifetime (schema checks run on every open). The
-    // caller resets it after reading, so no read stays open on the connection.
-    Statement& cached(const QString& sql);
     // Called first by a backend's destructor: cached statements need the connection.
     void dropCached() { m_cached.clear(); }
 

@@ -14,7 +14,15 @@ const QString NumberReservation::kTableName = storage::Database::holdTableName()
 
 namespace {
 constexpr int kAttempts = 5;
+
+// Whether a reservation needs a transaction (or savepoint) of its own. Inside a transaction
+// of the embedded database (a bulk loop's batch) the write lock is held already and a refused
+// statement leaves the rest of the transaction as it was, so none is needed; on a server a
+// refused statement would lose the whole transaction, so there it keeps its savepoint.
+bool ownWork(const Database& db) {
+    return db.workDepth() == 0 || db.dialect() != Dialect::SQLite;
 }
+} // namespace
 
 NumberReservation::NumberReservation(Database& db)
     : m_db(db), m_owner(QSysInfo::machineHostName() + QLatin1Char(':') +
@@ -36,6 +44,25 @@ void NumberReservation::ensureTable(const QString& alias) {
     m_ready.insert(alias.toLower());
 }
 
+const NumberReservation::Sql& NumberReservation::sql(const QString& alias) {
+    const QString key = alias.toLower();
+    auto it = m_sql.constFind(key);
+    if (it != m_sql.constEnd())
+        return *it;
+    auto& be = m_db.backend();
+    const QString ref = be.tableRef(alias, kTableName);
+    Sql s;
+    s.stale = QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND tid < %3")
+                  .arg(ref, be.placeholder(1), be.placeholder(2));
+    s.read = QStringLiteral("SELECT nr FROM %1 WHERE serie = %2").arg(ref, be.placeholder(1));
+    s.hold =
+        QStringLiteral("INSERT INTO %1 (serie, nr, eier, tid) VALUES (%2, %3, %4, %5)")
+            .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3), be.placeholder(4));
+    s.drop = QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND nr = %3 AND eier = %4")
+                 .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3));
+    return *m_sql.insert(key, s);
+}
+
 qint64 NumberReservation::reserve(const QString& alias, const QString& series,
                                   const std::function<qint64()>& candidate) {
     auto& be = m_db.backend();
@@ -43,42 +70,41 @@ qint64 NumberReservation::reserve(const QString& alias, const QString& series,
         bool inWork = false;
         try {
             ensureTable(alias);
-            const QString ref = be.tableRef(alias, kTableName);
-            m_db.beginWork();
-            inWork = true;
+            const Sql& text = sql(alias);
+            const bool own = ownWork(m_db);
+            if (own) {
+                m_db.beginWork();
+                inWork = true;
+            }
             be.lockUntilCommit(QStringLiteral("orvika-nummer:") + alias.toLower() +
                                QLatin1Char(':') + series);
             const qint64 now = QDateTime::currentSecsSinceEpoch();
-            auto stale = be.prepare(QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND tid < %3")
-                                        .arg(ref, be.placeholder(1), be.placeholder(2)));
-            stale->bindText(1, series);
-            stale->bindInt(2, now - kStaleSeconds);
-            stale->execute();
-            stale->reset();
+            Statement& stale = be.cached(text.stale);
+            stale.bindText(1, series);
+            stale.bindInt(2, now - kStaleSeconds);
+            stale.execute();
+            stale.reset();
             // The holds are read before the rows: a hold given back after this read belongs
             // to a row already saved, which the candidate then sees.
             QSet<qint64> others;
-            auto read = be.prepare(
-                QStringLiteral("SELECT nr FROM %1 WHERE serie = %2").arg(ref, be.placeholder(1)));
-            read->bindText(1, series);
-            read->execute();
-            while (read->next())
-                others.insert(read->columnInt(0));
-            read->reset();
+            Statement& read = be.cached(text.read);
+            read.bindText(1, series);
+            read.execute();
+            while (read.next())
+                others.insert(read.columnInt(0));
+            read.reset();
             qint64 n = candidate();
             while (others.contains(n))
                 ++n;
-            auto hold = be.prepare(
-                QStringLiteral("INSERT INTO %1 (serie, nr, eier, tid) VALUES (%2, %3, %4, %5)")
-                    .arg(ref, be.placeholder(1), be.placeholder(2), be.placeholder(3),
-                         be.placeholder(4)));
-            hold->bindText(1, series);
-            hold->bindInt(2, n);
-            hold->bindText(3, m_owner);
-            hold->bindInt(4, now);
-            hold->execute();
-            hold->reset();
-            m_db.commitWork();
+            Statement& hold = be.cached(text.hold);
+            hold.bindText(1, series);
+            hold.bindInt(2, n);
+            hold.bindText(3, m_owner);
+            hold.bindInt(4, now);
+            hold.execute();
+            hold.reset();
+            if (own)
+                m_db.commitWork();
             m_held.push_back({alias, series, n});
             return n;
         } catch (const Error&) {
@@ -102,21 +128,22 @@ void NumberReservation::release(const QString& alias, const QString& series, qin
         if (it->number == number && it->series == series &&
             it->alias.compare(alias, Qt::CaseInsensitive) == 0) {
             m_held.erase(it);
-            auto& be = m_db.backend();
-            auto del = be.prepare(
-                QStringLiteral("DELETE FROM %1 WHERE serie = %2 AND nr = %3 AND eier = %4")
-                    .arg(be.tableRef(alias, kTableName), be.placeholder(1), be.placeholder(2),
-                         be.placeholder(3)));
-            del->bindText(1, series);
-            del->bindInt(2, number);
-            del->bindText(3, m_owner);
-            m_db.beginWork();
+            Statement& del = m_db.backend().cached(sql(alias).drop);
+            del.bindText(1, series);
+            del.bindInt(2, number);
+            del.bindText(3, m_owner);
+            const bool own = ownWork(m_db);
+            if (own)
+                m_db.beginWork();
             try {
-                del->execute();
-                del->reset();
-                m_db.commitWork();
+                del.execute();
+                del.reset();
+                if (own)
+                    m_db.commitWork();
             } catch (...) {
-                m_db.rollbackWork();
+                del.reset();
+                if (own)
+                    m_db.rollbackWork();
                 throw;
             }
             return;

@@ -4,8 +4,11 @@
 // chosen until the record is saved or abandoned; the choice (read the highest number,
 // step past numbers others hold, hold the result) is one write transaction, serialised per
 // number series. A saved record replaces its hold, so at every moment either the hold or
-// the row is visible to the next program that numbers.
+// the row is visible to the next program that numbers. Inside a bulk loop's transaction on
+// the embedded database the reservation is part of that transaction (which holds the write
+// lock already); the statements are kept by the connection.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -37,11 +40,18 @@ public:
     static const QString kTableName;
 
 private:
+    // The statements of one alias. They are kept by the connection: a bulk loop reserves and
+    // gives back a number for every record.
+    struct Sql {
+        QString stale, read, hold, drop;
+    };
     void ensureTable(const QString& alias);
+    const Sql& sql(const QString& alias);
 
     Database& m_db;
     QString m_owner;
-    QSet<QString> m_ready; // aliases whose hold table exists
+    QSet<QString> m_ready;     // aliases whose hold table exists
+    QHash<QString, Sql> m_sql; // by lower-case alias
     struct Held {
         QString alias, series;
         qint64 number;

@@ -97,6 +97,7 @@ void Table::dropStatements() {
     m_cursor.reset();
     m_writer.reset();
     m_rows.reset();
+    m_aggregates.clear();
 }
 
 void Table::setDatabaseName(const QString& alias) {
@@ -1004,17 +1005,29 @@ QVariant Table::aggregate(Aggregate fn, const QString& fieldName, Rows rows,
         tail = QStringLiteral(" ORDER BY \"_rowid\" DESC LIMIT 1");
         break;
     }
-    auto st = m_db.backend().prepare(
-        QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tableRef() +
-        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) + tail);
+    const QString sql = QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + tableRef() +
+                        (where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql) +
+                        tail;
+    auto kept = m_aggregates.find(sql);
+    if (kept == m_aggregates.end()) {
+        if (m_aggregates.size() >= 16) // filters of every shape: keep the recent ones
+            m_aggregates.clear();
+        kept = m_aggregates.emplace(sql, m_db.backend().prepare(sql)).first;
+    }
+    Statement& st = *kept->second;
     int i = 1;
     for (const auto& p : where.params)
-        st->bindValue(i++, p.value, p.type);
-    st->execute();
+        st.bindValue(i++, p.value, p.type);
     QVariant v;
-    if (st->next())
-        v = st->columnValue(0, fn == Aggregate::Sum ? FieldType::Float : f.type);
-    st->reset();
+    try {
+        st.execute();
+        if (st.next())
+            v = st.columnValue(0, fn == Aggregate::Sum ? FieldType::Float : f.type);
+        st.reset();
+    } catch (...) {
+        m_aggregates.erase(kept);
+        throw;
+    }
     return v;
 }
 

@@ -258,7 +258,10 @@ private:
     std::unique_ptr<Cursor> m_cursor;
     std::unique_ptr<RowCache> m_rows;    // while open
     std::unique_ptr<RowWriter> m_writer; // while open
-    QHash<QString, int> m_byName;        // lower-case name -> index
+    // The aggregate queries asked so far, by their SQL: a numbering rule asks the same one
+    // for every new record.
+    std::map<QString, std::unique_ptr<Statement>> m_aggregates;
+    QHash<QString, int> m_byName; // lower-case name -> index
 
     mutable std::vector<QVariant> m_values; // the current record
     mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds

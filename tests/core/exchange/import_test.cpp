@@ -4,17 +4,20 @@
 // other programs' libraries, and taking the last import back, also after a restart.
 
 #include "database/rules/recordrules.h"
+#include "database/tableops/tableops.h"
 #include "environment/environment.h"
 #include "exchange/addressbook.h"
 #include "exchange/addressimport.h"
 #include "exchangefixture.h"
 #include "foundation/codec.h"
+#include "settings/settings.h"
 #include "storage/error.h"
 #include "support/printto.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
+#include <array>
 
 namespace ex = orvika::core::exchange;
 namespace st = orvika::core::storage;
@@ -362,6 +365,44 @@ TEST_F(ImportTest, NewCompaniesAreNumberedAndFilledByTheRecordRules) {
     out = import(F::OutlookCsv, csv);
     EXPECT_EQ(out.companiesAdded, 2);
     EXPECT_EQ(companies({"Navn"}).size(), 6);
+}
+
+// Each imported company is written once, and exactly as the rules write it when the same
+// values are entered one record at a time (numbered, defaults set, saved at once, filled in
+// and saved again).
+TEST_F(ImportTest, EachCompanyIsWrittenOnceAndAsWhenEnteredOneByOne) {
+    orvika::core::settings::WriteString(QStringLiteral("LagreNyPost"), QString());
+    QStringList stored;
+    for (const st::FieldDef& f : m_lever->definition().fields)
+        if (!f.calculated && !f.unused)
+            stored << f.name;
+    const std::vector<std::array<QString, 3>> rows{
+        {QStringLiteral("A AS"), QStringLiteral("Kari"), QStringLiteral("22 33")},
+        {QStringLiteral("B AS"), QStringLiteral("Per"), QStringLiteral("23 44")}};
+    QByteArray csv = "Firma;Navn;Telefon, arbeid\r\n";
+    for (const auto& r : rows)
+        csv += (r[0] + QLatin1Char(';') + r[1] + QLatin1Char(';') + r[2] + QStringLiteral("\r\n"))
+                   .toUtf8();
+    int posts = 0;
+    const st::HookToken counting = m_lever->afterPost.add([&](st::Table&) { ++posts; });
+    const ex::ImportOutcome out = import(F::OutlookCsv, csv);
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    EXPECT_EQ(posts, 2);
+    const QStringList imported = companies(stored);
+    ASSERT_EQ(imported.size(), 2);
+
+    m_lever->emptyTable();
+    posts = 0;
+    for (const auto& r : rows) {
+        cd::CurrentRecordRules()->setAskCompanyKind(false);
+        ASSERT_TRUE(cd::InsertRecord(*m_lever));
+        m_lever->field(QStringLiteral("Navn")).setAsString(r[0]);
+        m_lever->field(QStringLiteral("Kontakt")).setAsString(r[1]);
+        m_lever->field(QStringLiteral("Telefon")).setAsString(r[2]);
+        ASSERT_TRUE(cd::PostRecord(*m_lever));
+    }
+    EXPECT_EQ(posts, 4) << "saved at once, then saved";
+    EXPECT_EQ(companies(stored), imported);
 }
 
 TEST_F(ImportTest, PreviewFindsThePlantedDuplicatesByIndexedLookups) {

@@ -49,6 +49,9 @@ public:
     void setCompanyIsCustomer(bool customer) { m_company.setCompanyIsCustomer(customer); }
     bool insertCancelled() const { return m_company.insertCancelled(); }
     qint64 nextCompanyNumber() const { return m_company.nextCompanyNumber(); }
+    // A bulk loop posts each new record right after filling it (see RuleContext).
+    bool bulkInsert() const { return m_ctx.bulkInsert(); }
+    void setBulkInsert(bool on) { m_ctx.setBulkInsert(on); }
     qint64 nextComplaintNumber() const { return m_company.nextComplaintNumber(); }
     qint64 nextPostingNumber() const { return m_sales.nextPostingNumber(); }
     qint64 nextSalesNumber() const { return m_sales.nextSalesNumber(); }

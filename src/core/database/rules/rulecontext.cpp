@@ -85,7 +85,7 @@ void RuleContext::attachHolds(Table& t) {
 }
 
 void RuleContext::saveAtOnceIfAsked(Table& t, bool always) {
-    if (!always && !ReserveNumber())
+    if (!always && (m_bulk || !ReserveNumber()))
         return;
     t.post();
     const qint64 row = t.lastPosted().rowid;

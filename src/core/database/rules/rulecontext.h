@@ -51,6 +51,10 @@ public:
     // when the table closes) is taken out of the table again, so no empty record stays and
     // its number is free; unless a record of a detail table refers to it by then.
     void saveAtOnceIfAsked(Table& t, bool always = false);
+    // A loop that fills every new record and posts it right away (an import): the setting's
+    // save at once is left out, as the post follows anyway; the number is held until then.
+    bool bulkInsert() const { return m_bulk; }
+    void setBulkInsert(bool on) { m_bulk = on; }
     // Whether `t` is still in the edit of a record it saved at once.
     bool editingSavedAtOnce(const Table& t) const;
 
@@ -67,6 +71,7 @@ private:
     std::vector<storage::HookToken> m_hooks;
     QHash<const Table*, qint64> m_savedAtOnce; // the row each table is editing since
     bool m_takingBack = false;
+    bool m_bulk = false;
     LastValues m_last;
     storage::NumberReservation m_holds;
     QHash<Table*, Hold> m_pending;

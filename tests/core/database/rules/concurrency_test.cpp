@@ -12,6 +12,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 #include <latch>
+#include <optional>
 #include <thread>
 
 using namespace orvika::core::database;
@@ -31,7 +32,10 @@ struct Numbers {
     QString failure;
 };
 
-void program(TestPlace& place, std::latch& start, Numbers& out) {
+// One program: kRounds companies, complaints and postings, one at a time as a user makes
+// them; or (`bulk`) kRounds companies as an import makes them: in batches, each company
+// posted right after it is filled.
+void program(TestPlace& place, std::latch& start, Numbers& out, bool bulk = false) {
     try {
         TestDataModule dm(place.connect(false), place.alias, false, kTables);
         auto rules = std::make_unique<RecordRules>(dm);
@@ -41,12 +45,19 @@ void program(TestPlace& place, std::latch& start, Numbers& out) {
         auto& rek = dm["ReklamasjonTable"];
         auto& post = dm["PosteringTable"];
         start.arrive_and_wait();
+        std::optional<cs::Batch> batch;
+        if (bulk) {
+            rules->setBulkInsert(true);
+            batch.emplace(dm.database(), 7);
+        }
         for (int i = 0; i < kRounds; ++i) {
             rules->setAskCompanyKind(false); // as the imports do: no question
             lever.insert();
             out.company << lever.field("Nr").asInteger();
             lever.field("Navn").setAsString(QStringLiteral("Firma"));
             lever.post();
+            if (bulk)
+                continue;
             rek.insert();
             out.complaint << rek.field("id").asInteger();
             rek.post();
@@ -54,6 +65,8 @@ void program(TestPlace& place, std::latch& start, Numbers& out) {
             out.posting << qint64(post.field("REGNR").asFloat());
             post.post();
         }
+        if (batch)
+            batch->commit();
         dm.closeAll();
         rules.reset();
     } catch (const cs::Error& e) {
@@ -61,15 +74,18 @@ void program(TestPlace& place, std::latch& start, Numbers& out) {
     }
 }
 
-TEST(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
+class ConcurrentNumbering : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
+    const bool bulk = GetParam();
     TempProfile profile;
     TestPlace place(ORVIKA_RULES_ON_PG);
     ORVIKA_REQUIRE_SERVER(place.available(), "no PostgreSQL server (ORVIKA_TEST_PG)");
     { TestDataModule create(place.connect(true), place.alias, true, kTables); }
     std::latch start(2);
     Numbers a, b;
-    std::thread ta([&] { program(place, start, a); });
-    std::thread tb([&] { program(place, start, b); });
+    std::thread ta([&] { program(place, start, a, bulk); });
+    std::thread tb([&] { program(place, start, b, bulk); });
     ta.join();
     tb.join();
     ASSERT_TRUE(a.failure.isEmpty()) << a.failure.toStdString();
@@ -93,14 +109,21 @@ TEST(ConcurrentNumbering, TwoProgramsNeverShareANumber) {
     std::sort(companies.begin(), companies.end());
     EXPECT_EQ(companies.front(), 20001);
     EXPECT_EQ(companies.back(), 20001 + 2 * kRounds - 1);
-    QList<qint64> complaints = a.complaint + b.complaint;
-    std::sort(complaints.begin(), complaints.end());
-    EXPECT_EQ(complaints.back(), 2 * kRounds);
+    if (!bulk) {
+        QList<qint64> complaints = a.complaint + b.complaint;
+        std::sort(complaints.begin(), complaints.end());
+        EXPECT_EQ(complaints.back(), 2 * kRounds);
+    }
 
     // Nothing is left held once both programs are done.
     auto db = place.connect(false);
     cs::NumberReservation holds(*db);
     EXPECT_TRUE(holds.held(place.alias, QStringLiteral("Lever.Nr")).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ConcurrentNumbering, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "InBulkLoops" : "OneAtATime");
+                         });
 
 } // namespace
