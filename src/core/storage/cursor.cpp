@@ -551,8 +551,7 @@ bool Cursor::rowWritten(qint64 id, bool wasShown) {
                                                    : std::min(oldPos, qsizetype(m_ids.size()) - 1));
         if (m_pos >= qsizetype(m_ids.size()) && !extendForward())
             m_pos = qsizetype(m_ids.size()) - 1;
-        if (m_ids.empty())
-            m_pos = -1;
+        refillAfterLastLeft();
         return false;
     }
 
@@ -622,6 +621,16 @@ void Cursor::rowRemoved(qint64 id) {
         --m_pos;
     else if (idx == m_pos && m_pos >= qsizetype(m_ids.size()) && !extendForward())
         m_pos = qsizetype(m_ids.size()) - 1;
+    refillAfterLastLeft();
+}
+
+void Cursor::refillAfterLastLeft() {
+    if (!m_ids.empty())
+        return;
+    // The window held only the row that went, with rows shown before it still unread (after
+    // last(), say): the row before it becomes current, not an empty record.
+    if (m_loaded && !m_atStart)
+        last();
     if (m_ids.empty())
         m_pos = -1;
 }

@@ -161,6 +161,7 @@ private:
                    const RowSink& onRow, const Fallback& fallback);
     Statement& keysetFrom(Q q, Q qNull, const Anchor& a, qint64 count, qint64 offset = -1);
     void forgetAnchors();
+    void refillAfterLastLeft();
 };
 
 } // namespace orvika::core::storage

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace orvika::core::storage;
 using orvika::test::StorageTest;
 
@@ -167,3 +169,63 @@ TEST_P(FilterChangeTest, MomentsReadBackAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, FilterChangeTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS),
                          orvika::test::backendName);
+
+namespace {
+
+// Rows leave the rows shown one after the other, by an edit that takes them out of the filter
+// or by deletion, starting at either end. Each time the row that followed (or, at the end,
+// the one before) is current, never an empty record, and every row is taken exactly once,
+// also when there are more rows than one read brings.
+class RowsLeavingTest : public StorageTest {};
+
+TEST_P(RowsLeavingTest, EachRowLeavesOnceAndANeighbourBecomesCurrent) {
+    const QString Kunde = QStringLiteral("Kunde");
+    for (int n : {5, 64, 70, 400}) {
+        for (bool fromLast : {true, false}) {
+            for (bool byDelete : {false, true}) {
+                SCOPED_TRACE(testing::Message() << n << " rows, from the "
+                                                << (fromLast ? "last" : "first") << ", by "
+                                                << (byDelete ? "deletion" : "edit"));
+                auto t = makeTable(leverDef());
+                t->open();
+                t->emptyTable();
+                for (int i = 1; i <= n; ++i) {
+                    t->append();
+                    t->field(Navn).setAsString(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+                    t->field(Nr).setAsInteger(i);
+                    t->field(Kunde).setAsBoolean(true);
+                    t->post();
+                }
+                t->setFilter(QStringLiteral("Kunde=TRUE"));
+                ASSERT_EQ(t->recordCount(), n);
+                fromLast ? t->last() : t->first();
+                QStringList taken;
+                for (int left = n; left > 0 && !t->isEmpty(); --left) {
+                    taken << t->field(Navn).asString();
+                    if (byDelete) {
+                        t->remove();
+                    } else {
+                        t->edit();
+                        t->field(Kunde).setAsBoolean(false);
+                        t->post();
+                    }
+                }
+                QStringList expected;
+                for (int i = 1; i <= n; ++i)
+                    expected << QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0'));
+                if (fromLast)
+                    std::reverse(expected.begin(), expected.end());
+                EXPECT_EQ(taken, expected);
+                EXPECT_TRUE(t->isEmpty());
+                EXPECT_EQ(t->recordCount(), 0);
+                t->setFiltered(false);
+                EXPECT_EQ(t->recordCount(), byDelete ? 0 : n);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RowsLeavingTest, ::testing::Values(ORVIKA_STORAGE_BACKENDS),
+                         orvika::test::backendName);
+
+} // namespace
