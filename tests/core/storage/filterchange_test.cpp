@@ -183,15 +183,16 @@ TEST_P(RowsLeavingTest, EachRowLeavesOnceAndANeighbourBecomesCurrent) {
     for (int n : {5, 64, 70, 400}) {
         for (bool fromLast : {true, false}) {
             for (bool byDelete : {false, true}) {
-                SCOPED_TRACE(testing::Message() << n << " rows, from the "
-                                                << (fromLast ? "last" : "first") << ", by "
-                                                << (byDelete ? "deletion" : "edit"));
+                SCOPED_TRACE(testing::Message()
+                             << n << " rows, from the " << (fromLast ? "last" : "first") << ", by "
+                             << (byDelete ? "deletion" : "edit"));
                 auto t = makeTable(leverDef());
                 t->open();
                 t->emptyTable();
                 for (int i = 1; i <= n; ++i) {
                     t->append();
-                    t->field(Navn).setAsString(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+                    t->field(Navn).setAsString(
+                        QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
                     t->field(Nr).setAsInteger(i);
                     t->field(Kunde).setAsBoolean(true);
                     t->post();
