@@ -127,6 +127,16 @@ QString ScriptedUi::chooseSaveFile(const QString& title, const QString& start,
     return chooseOpenFile(title, start, filter);
 }
 
+QString ScriptedUi::chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                           const QString& filter, bool* readOnly) {
+    const bool ticked = !m_readOnly.empty() && m_readOnly.front();
+    if (!m_readOnly.empty())
+        m_readOnly.pop_front();
+    if (readOnly)
+        *readOnly = ticked;
+    return chooseOpenFile(title, start, filter);
+}
+
 bool ScriptedUi::openUrl(const QUrl& url) {
     openedUrls << url;
     return true;

@@ -33,6 +33,11 @@ public:
     void answerError(ErrorChoice c) { m_errorChoices.push_back(c); }
     void answerFolder(const QString& f) { m_folders.push_back(f); }
     void answerFile(const QString& f) { m_files.push_back(f); }
+    // The next open dialog with a read-only box answers `f`, the box ticked as `readOnly`.
+    void answerFileReadOnly(const QString& f, bool readOnly) {
+        m_files.push_back(f);
+        m_readOnly.push_back(readOnly);
+    }
     void requestCancelAfter(int progressSteps) { m_cancelAfter = progressSteps; }
 
     // What was shown, one entry per window: "title|text", "question", ...
@@ -68,6 +73,8 @@ public:
                            const QString& filter) override;
     QString chooseSaveFile(const QString& title, const QString& start,
                            const QString& filter) override;
+    QString chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                   const QString& filter, bool* readOnly) override;
     void beep() override { ++beeps; }
     QString clipboardText() override { return clipboard; }
     void setClipboardText(const QString& t) override { clipboard = t; }
@@ -87,6 +94,7 @@ private:
     std::deque<ErrorChoice> m_errorChoices;
     std::deque<QString> m_folders;
     std::deque<QString> m_files;
+    std::deque<bool> m_readOnly;
     int m_cancelAfter = -1;
     int m_progressSteps = 0;
 };

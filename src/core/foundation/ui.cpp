@@ -34,6 +34,12 @@ QString Ui::chooseOpenFile(const QString&, const QString&, const QString&) {
 QString Ui::chooseSaveFile(const QString&, const QString&, const QString&) {
     return QString();
 }
+QString Ui::chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                   const QString& filter, bool* readOnly) {
+    if (readOnly)
+        *readOnly = false;
+    return chooseOpenFile(title, start, filter);
+}
 void Ui::beep() {}
 void Ui::setBusy(bool) {}
 QString Ui::clipboardText() {

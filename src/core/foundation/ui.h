@@ -72,6 +72,9 @@ public:
                                    const QString& filter);
     virtual QString chooseSaveFile(const QString& title, const QString& start,
                                    const QString& filter);
+    // An open dialog with a "Skrivebeskyttet" box; `readOnly` tells whether it was ticked.
+    virtual QString chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                           const QString& filter, bool* readOnly);
 
     virtual void beep();
     virtual void setBusy(bool busy);

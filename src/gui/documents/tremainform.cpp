@@ -539,6 +539,10 @@ bool TReMainForm::OpenFile(const QString& path) {
         m_plain = true;
     }
     setFileName(path);
+    // Another file is open for writing unless the open dialog asks otherwise.
+    m_editor->setReadOnly(false);
+    // Loading is no edit: "Angre" must not take the file's text away again.
+    doc->clearUndoRedoStacks();
     doc->setModified(false);
     m_editor->moveCursor(QTextCursor::Start);
     UpdateStatus();
@@ -551,13 +555,16 @@ void TReMainForm::FileOpen() {
     QString start = cs::ReadString(QStringLiteral("LAST-RE-DIR"));
     if (start.isEmpty())
         start = ce::brattolipath(QStringLiteral("data\\docs"));
-    const QString path = fd::ui().chooseOpenFile(
+    bool readOnly = false;
+    const QString path = fd::ui().chooseOpenFileReadOnly(
         QStringLiteral("Åpne"), start,
-        QStringLiteral("Rich Text filer (*.RTF *.rtf);;Tekst filer (*.TXT *.txt);;Alle filer (*)"));
+        QStringLiteral("Rich Text filer (*.RTF *.rtf);;Tekst filer (*.TXT *.txt);;Alle filer (*)"),
+        &readOnly);
     if (path.isEmpty())
         return;
     cs::WriteString(QStringLiteral("LAST-RE-DIR"), QFileInfo(path).absolutePath());
-    OpenFile(path);
+    if (OpenFile(path))
+        m_editor->setReadOnly(readOnly);
 }
 
 bool TReMainForm::saveTo(const QString& path, bool plain) {

@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -215,6 +217,23 @@ QString QtUi::chooseFolder(const QString& title, const QString& start) {
 
 QString QtUi::chooseOpenFile(const QString& title, const QString& start, const QString& filter) {
     return QFileDialog::getOpenFileName(dialogParent(), title, start, QtFileFilter(filter));
+}
+
+QString QtUi::chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                     const QString& filter, bool* readOnly) {
+    // Qt's own dialog, which takes a widget of ours below its file list.
+    QFileDialog dialog(dialogParent(), title, start, QtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    auto* box = new QCheckBox(QStringLiteral("Skrivebeskyttet"), &dialog);
+    box->setObjectName(QStringLiteral("Skrivebeskyttet"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (readOnly)
+        *readOnly = chosen && box->isChecked();
+    return chosen ? dialog.selectedFiles().front() : QString();
 }
 
 QString QtUi::chooseSaveFile(const QString& title, const QString& start, const QString& filter) {

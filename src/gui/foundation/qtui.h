@@ -59,6 +59,8 @@ public:
     QString clipboardText() override;
     void setClipboardText(const QString& text) override;
     bool openUrl(const QUrl& url) override;
+    QString chooseOpenFileReadOnly(const QString& title, const QString& start,
+                                   const QString& filter, bool* readOnly) override;
     int runProgram(const QString& program, const QStringList& args, QString* errorOutput) override;
     bool startProgram(const QString& program, const QStringList& args,
                       const QString& workingFolder) override;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +86,34 @@ TEST_F(RichEditor, ComposesTheLetterOnceAndAsksBeforeANewOne) {
     e.close();
 }
 
+TEST_F(RichEditor, TheOpenDialogsReadOnlyBoxKeepsTheFileFromEdits) {
+    gd::TReMainForm e;
+    e.show();
+    const QString path = write(QStringLiteral("brev.txt"), "Hei");
+    struct Case {
+        bool ticked;
+        QString after;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("Hei")}, Case{false, QStringLiteral("xHei")}}) {
+        m_ui.answerFileReadOnly(path, c.ticked);
+        e.FileOpen();
+        ASSERT_EQ(e.windowTitle(), QStringLiteral("brev.txt - Rich Editor"));
+        EXPECT_EQ(e.editor()->isReadOnly(), c.ticked);
+        QTest::keyClicks(e.editor(), QStringLiteral("x"));
+        EXPECT_EQ(text(e), c.after);
+        e.editor()->document()->setModified(false);
+    }
+    m_ui.answerFileReadOnly(path, true);
+    e.FileOpen();
+    e.FileNew();
+    EXPECT_FALSE(e.editor()->isReadOnly()) << "a new text is always writable";
+    // A file opened another way (a drop, the command line) is writable too.
+    m_ui.answerFileReadOnly(path, true);
+    e.FileOpen();
+    ASSERT_TRUE(e.OpenFile(path));
+    EXPECT_FALSE(e.editor()->isReadOnly());
+}
+
 TEST_F(RichEditor, FilesKeepTheirFormatAndEncoding) {
     gd::TReMainForm e;
     e.show();
@@ -92,6 +121,9 @@ TEST_F(RichEditor, FilesKeepTheirFormatAndEncoding) {
         write(QStringLiteral("BREV.rtf"), "{\\rtf1\\ansi {\\b Fet} Troms\\'f8\\par}");
     ASSERT_TRUE(e.OpenFile(rtf));
     EXPECT_FALSE(e.plainText());
+    EXPECT_EQ(text(e), QStringLiteral("Fet Tromsø"));
+    EXPECT_FALSE(e.editor()->document()->isUndoAvailable()) << "loading is no edit to undo";
+    e.editor()->undo();
     EXPECT_EQ(text(e), QStringLiteral("Fet Tromsø"));
     QTextCursor c(e.editor()->document());
     c.setPosition(1);

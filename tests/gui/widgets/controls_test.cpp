@@ -43,6 +43,19 @@ protected:
         return other.field(field).asString();
     }
     Table& t() { return *m_table; }
+    // `list`: the same companies, keyed by number, shown by `shown`; the lookup bound to
+    // Aktiv of the last company, which keeps another company's number (12002) there.
+    void bindLookup(DataLookupComboBox& lookup, Table& list, const QString& shown) {
+        list.setDatabaseName(m_alias);
+        list.open();
+        t().last();
+        t().edit();
+        t().field(QStringLiteral("Aktiv")).setAsInteger(12002);
+        t().post();
+        lookup.setDataSource(t().dataSource());
+        lookup.setDataField(QStringLiteral("Aktiv"));
+        lookup.setListSource(list.dataSource(), QStringLiteral("Nr"), shown);
+    }
 };
 
 TEST_F(ControlsTest, LineEditFollowsTheRecordAndTypingEditsIt) {
@@ -210,19 +223,9 @@ TEST_F(ControlsTest, AStretchedPictureIsShownAtTheLabelsSizeAndCopiedWhole) {
 }
 
 TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
-    // The list: the same companies, keyed by number, shown by name.
     Table list(*m_db, firmaDef());
-    list.setDatabaseName(m_alias);
-    list.open();
-    // The record: the third company keeps another company's number in Aktiv.
-    t().last();
-    t().edit();
-    t().field(QStringLiteral("Aktiv")).setAsInteger(12002);
-    t().post();
     DataLookupComboBox lookup;
-    lookup.setDataSource(t().dataSource());
-    lookup.setDataField(QStringLiteral("Aktiv"));
-    lookup.setListSource(list.dataSource(), QStringLiteral("Nr"), QStringLiteral("Navn"));
+    bindLookup(lookup, list, QStringLiteral("Navn"));
     EXPECT_EQ(lookup.currentText(), "Dal");
     lookup.activated(0);
     EXPECT_EQ(t().field(QStringLiteral("Aktiv")).asInteger(), 12001);
@@ -234,16 +237,8 @@ TEST_F(ControlsTest, LookupShowsTheListTextOfTheKeyAndWritesTheChosenKey) {
 
 TEST_F(ControlsTest, ALookupOfTwoFieldsListsBothAndShowsAKeyItDoesNotKnow) {
     Table list(*m_db, firmaDef());
-    list.setDatabaseName(m_alias);
-    list.open();
-    t().last();
-    t().edit();
-    t().field(QStringLiteral("Aktiv")).setAsInteger(12002);
-    t().post();
     DataLookupComboBox lookup;
-    lookup.setDataSource(t().dataSource());
-    lookup.setDataField(QStringLiteral("Aktiv"));
-    lookup.setListSource(list.dataSource(), QStringLiteral("Nr"), QStringLiteral("Nr;Navn"));
+    bindLookup(lookup, list, QStringLiteral("Nr;Navn"));
     // The closed box shows the first field, the open list both side by side.
     EXPECT_EQ(lookup.currentText(), "12002");
     auto* view = qobject_cast<QTableView*>(lookup.view());
