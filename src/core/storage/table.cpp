@@ -74,8 +74,10 @@ private:
 
 Table::Table(Database& db, TableDef def, QObject* parent)
     : QObject(parent), m_db(db), m_def(std::move(def)), m_layout(m_def) {
-    for (int i = 0; i < int(m_def.fields.size()); ++i)
+    for (int i = 0; i < int(m_def.fields.size()); ++i) {
         m_byName.insert(m_def.fields[size_t(i)].name.toLower(), i);
+        m_bySpelling.insert(m_def.fields[size_t(i)].name, i);
+    }
     m_values.resize(m_def.fields.size());
     m_indexField = m_def.activeIndex;
     if (!m_indexField.isEmpty())
@@ -136,6 +138,10 @@ void Table::loadWide() const {
 }
 
 int Table::fieldIndex(const QString& name) const {
+    // Most callers spell the name as the definition does: found without a lower-case copy.
+    const auto it = m_bySpelling.constFind(name);
+    if (it != m_bySpelling.constEnd())
+        return *it;
     return m_byName.value(name.toLower(), -1);
 }
 

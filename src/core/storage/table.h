@@ -266,10 +266,11 @@ private:
     std::map<QString, std::unique_ptr<Statement>> m_aggregates;
     // A detail's rows for the master rows ahead, while the master steps forward.
     std::unique_ptr<DetailAhead> m_ahead;
-    int m_aheadSteps = 0;           // steps of the master followed one after another
-    int m_aheadSize = 0;            // master rows the last block was read for
-    bool m_steppingForward = false; // (as a master) its details follow a step forward
-    QHash<QString, int> m_byName;   // lower-case name -> index
+    int m_aheadSteps = 0;             // steps of the master followed one after another
+    int m_aheadSize = 0;              // master rows the last block was read for
+    bool m_steppingForward = false;   // (as a master) its details follow a step forward
+    QHash<QString, int> m_byName;     // lower-case name -> index
+    QHash<QString, int> m_bySpelling; // the definition's own spelling -> index
 
     mutable std::vector<QVariant> m_values; // the current record
     mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds
