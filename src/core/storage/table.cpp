@@ -517,7 +517,8 @@ bool Table::followAhead(const QVariant& link) {
         return false;
     const qint64 v = link.toLongLong();
     const std::vector<qint64>* ids = m_ahead->idsFor(v);
-    if (!ids && ++m_aheadSteps >= 2) {
+    m_aheadSteps = std::min(m_aheadSteps + 1, 2);
+    if (!ids && m_aheadSteps >= 2) {
         readAhead(v);
         ids = m_ahead->idsFor(v);
     }
