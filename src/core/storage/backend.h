@@ -78,8 +78,12 @@ public:
     virtual QString indexColumns(const QStringList& quotedFields) const = 0;
     virtual QString orderAsc(const QString& expr) const = 0;
     virtual QString orderDesc(const QString& expr) const = 0;
-    // "= ANY(...)" vs "IN (...)": the page fetch of `count` rowids.
-    virtual QString rowidInList(int firstIndex, int count) const = 0;
+    // "= ANY(...)" vs "IN (...)": `column` (quoted, a whole number) among `count` numbers
+    // bound from `firstIndex` on by bindRowidList; the page fetch of rowids uses it.
+    virtual QString numberInList(const QString& column, int firstIndex, int count) const = 0;
+    QString rowidInList(int firstIndex, int count) const {
+        return numberInList(QStringLiteral("\"_rowid\""), firstIndex, count);
+    }
     virtual void bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
                                int n) const = 0;
 

@@ -34,7 +34,7 @@ QString Cursor::sql(Q q) const {
     const QString& k = m_q.keyExpr;
     const bool byRowid = k == kRowid;
     const bool nullable = !byRowid && m_q.keyType != FieldType::String;
-    const QString asc = byRowid ? kRowid : m_backend.orderAsc(k) + QStringLiteral(", ") + kRowid;
+    const QString asc = orderBy();
     const QString desc =
         byRowid ? kRowid + QStringLiteral(" DESC")
                 : m_backend.orderDesc(k) + QStringLiteral(", ") + kRowid + QStringLiteral(" DESC");
@@ -137,6 +137,23 @@ QString Cursor::sql(Q q) const {
         break;
     }
     return {};
+}
+
+QString Cursor::orderBy() const {
+    if (m_q.keyExpr == kRowid)
+        return kRowid;
+    return m_backend.orderAsc(m_q.keyExpr) + QStringLiteral(", ") + kRowid;
+}
+
+void Cursor::adoptAll(const std::vector<qint64>& ids) {
+    restartChunks(kStartChunk);
+    chunk();
+    m_ids.assign(ids.begin(), ids.end());
+    m_loaded = true;
+    m_atStart = m_atEnd = true;
+    m_base = 0;
+    m_count = qint64(m_ids.size());
+    m_pos = m_ids.empty() ? -1 : 0;
 }
 
 Statement& Cursor::stmt(Q q) {

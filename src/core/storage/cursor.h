@@ -82,6 +82,12 @@ public:
     // first, as readRange; empty when `origin` is not among the rows shown.
     std::optional<bool> readAround(qint64 origin, qint64 first, qint64 count, const RowSink& onRow);
 
+    // The whole list for the current parameters, read elsewhere (a block of a detail's rows
+    // read ahead); the first of them becomes current, as after first().
+    void adoptAll(const std::vector<qint64>& ids);
+    // The ORDER BY list of the rows shown (key, then "_rowid").
+    QString orderBy() const;
+
     // Ids of the rows around the current one, for fetching a page of data.
     std::vector<qint64> idsFrom(qsizetype from, qsizetype n) const;
     qsizetype position() const { return m_pos; }

@@ -174,6 +174,7 @@ void Database::createIndex(const QString& alias, const TableDef& def, const QStr
 }
 
 void Database::beginWork() {
+    ++m_writeStamp;
     if (m_depth == 0)
         m_backend->begin();
     else

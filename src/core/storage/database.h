@@ -82,6 +82,9 @@ public:
     void commitWork();
     void rollbackWork();
     int workDepth() const { return m_depth; }
+    // Grows with every write this connection starts: what was read before a change of it
+    // can tell that it may be out of date.
+    qint64 writeStamp() const { return m_writeStamp; }
 
     // Batches: while one is open, posts and deletes commit every `rowsPerCommit` rows.
     void beginBatch(int rowsPerCommit = 500);
@@ -99,6 +102,7 @@ private:
 
     std::unique_ptr<Backend> m_backend;
     int m_depth = 0;
+    qint64 m_writeStamp = 0;
     int m_batchSize = 0;
     int m_batchCount = 0;
 };

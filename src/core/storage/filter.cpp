@@ -327,9 +327,10 @@ CompiledFilter compileFilter(const FilterExpression& expr, const TableDef& def,
         }
         if (c.op == FilterComparison::Op::In) {
             QStringList marks;
+            FilterComparison one = c;
+            one.op = FilterComparison::Op::Eq;
+            one.list.clear(); // not copied along for each number
             for (const QString& literal : c.list) {
-                FilterComparison one = c;
-                one.op = FilterComparison::Op::Eq;
                 one.literal = literal;
                 out.params.push_back(valueFor(one, *f));
                 marks << placeholder(n++);

@@ -916,8 +916,8 @@ QString PostgresBackend::orderDesc(const QString& expr) const {
     return expr + QStringLiteral(" DESC NULLS LAST");
 }
 
-QString PostgresBackend::rowidInList(int firstIndex, int) const {
-    return QStringLiteral("\"_rowid\" = ANY(CAST(%1 AS bigint[]))").arg(placeholder(firstIndex));
+QString PostgresBackend::numberInList(const QString& column, int firstIndex, int) const {
+    return column + QStringLiteral(" = ANY(CAST(%1 AS bigint[]))").arg(placeholder(firstIndex));
 }
 
 void PostgresBackend::bindRowidList(Statement& st, int firstIndex, int, const qint64* ids,

@@ -60,7 +60,7 @@ void RowCache::moving(bool forward) {
 void RowCache::put(qint64 id, StoredRow row) {
     for (int i : m_layout.wide)
         row.values[size_t(i)] = QVariant();
-    m_rows.insert(id, std::move(row));
+    m_rows.emplace(id, std::move(row)); // insert() would copy the values
 }
 
 void RowCache::makeRoomForChunk() {
@@ -92,7 +92,7 @@ void RowCache::fetchPage(const Cursor& cursor) {
     m_backend.bindRowidList(st, 1, size, ids.data(), int(ids.size()));
     st.execute();
     while (st.next())
-        m_rows.insert(st.columnInt(0), rowFrom(st, 1, false));
+        m_rows.emplace(st.columnInt(0), rowFrom(st, 1, false));
     st.reset();
 }
 

@@ -55,6 +55,11 @@ public:
 
     // Row `id`, from memory or with a page of rows next to the cursor's position.
     const StoredRow* fetch(qint64 id, const Cursor& cursor);
+    // Row `id` if it is held, without reading anything.
+    const StoredRow* held(qint64 id) const {
+        const auto it = m_rows.constFind(id);
+        return it == m_rows.constEnd() ? nullptr : &*it;
+    }
     // Row `id` as the database holds it now, every stored column; none when it has gone.
     std::optional<StoredRow> readWhole(qint64 id);
     // The memos and pictures of row `id` into `values` (empty when it has gone).

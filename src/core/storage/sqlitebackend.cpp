@@ -416,7 +416,7 @@ QString SqliteBackend::orderDesc(const QString& expr) const {
     return expr + QStringLiteral(" DESC");
 }
 
-QString SqliteBackend::rowidInList(int firstIndex, int count) const {
+QString SqliteBackend::numberInList(const QString& column, int firstIndex, int count) const {
     // Plain "?" numbers itself on from the previous parameter; long runs of "?NNN" make
     // SQLite's prepare slow.
     Q_UNUSED(firstIndex);
@@ -424,7 +424,7 @@ QString SqliteBackend::rowidInList(int firstIndex, int count) const {
     p.reserve(count);
     for (int i = 0; i < count; ++i)
         p << QStringLiteral("?");
-    return QStringLiteral("\"_rowid\" IN (") + p.join(QLatin1Char(',')) + QLatin1Char(')');
+    return column + QStringLiteral(" IN (") + p.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 void SqliteBackend::bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,

@@ -33,7 +33,7 @@ public:
     QString indexColumns(const QStringList& quotedFields) const override;
     QString orderAsc(const QString& expr) const override;
     QString orderDesc(const QString& expr) const override;
-    QString rowidInList(int firstIndex, int count) const override;
+    QString numberInList(const QString& column, int firstIndex, int count) const override;
     void bindRowidList(Statement& st, int firstIndex, int count, const qint64* ids,
                        int n) const override;
     bool aliasExists(const QString& alias) override;

@@ -3,6 +3,7 @@
 #include "cursor.h"
 #include "database.h"
 #include "datasource.h"
+#include "detailahead.h"
 #include "error.h"
 #include "rowwriter.h"
 
@@ -73,8 +74,10 @@ private:
 
 Table::Table(Database& db, TableDef def, QObject* parent)
     : QObject(parent), m_db(db), m_def(std::move(def)), m_layout(m_def) {
-    for (int i = 0; i < int(m_def.fields.size()); ++i)
+    for (int i = 0; i < int(m_def.fields.size()); ++i) {
         m_byName.insert(m_def.fields[size_t(i)].name.toLower(), i);
+        m_bySpelling.insert(m_def.fields[size_t(i)].name, i);
+    }
     m_values.resize(m_def.fields.size());
     m_indexField = m_def.activeIndex;
     if (!m_indexField.isEmpty())
@@ -95,6 +98,7 @@ Table::~Table() {
 void Table::dropStatements() {
     // Before the lock: both belong to the connection.
     m_cursor.reset();
+    m_ahead.reset();
     m_writer.reset();
     m_rows.reset();
     m_aggregates.clear();
@@ -134,6 +138,10 @@ void Table::loadWide() const {
 }
 
 int Table::fieldIndex(const QString& name) const {
+    // Most callers spell the name as the definition does: found without a lower-case copy.
+    const auto it = m_bySpelling.constFind(name);
+    if (it != m_bySpelling.constEnd())
+        return *it;
     return m_byName.value(name.toLower(), -1);
 }
 
@@ -335,6 +343,30 @@ void Table::rebuildCursor() {
         m_rows->put(id, m_rows->rowFrom(st, 2, false));
     };
     m_cursor = std::make_unique<Cursor>(b, std::move(q));
+
+    // A link on a whole number, from a master field its pages carry, can be read ahead.
+    m_ahead.reset();
+    m_aheadSteps = m_aheadSize = 0;
+    if (m_master) {
+        const FieldDef& df = *m_def.field(m_detailField);
+        const FieldDef* mf = m_master->definition().field(m_masterField);
+        const bool whole = df.type == FieldType::Integer || df.type == FieldType::Smallint ||
+                           df.type == FieldType::Word || df.type == FieldType::AutoInc;
+        if (whole && mf && !mf->calculated && !mf->unused && !RowLayout::isWide(*mf)) {
+            DetailAheadQuery a;
+            a.from = tableRef();
+            if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+                CompiledFilter cf = compileFilter(
+                    parseFilter(m_filterText), m_def, [&b](int i) { return b.placeholder(i); }, 1);
+                a.filter = cf.sql;
+                a.params = std::move(cf.params);
+            }
+            a.linkColumn = quoteIdent(df.name);
+            a.order = m_cursor->orderBy();
+            a.rowColumns = m_layout.dataColumns(false);
+            m_ahead = std::make_unique<DetailAhead>(b, std::move(a));
+        }
+    }
 }
 
 // ---- reading rows ----
@@ -462,8 +494,59 @@ void Table::followMaster() {
     if (!active())
         return;
     checkBrowseMode();
-    m_cursor->setParams(whereParams());
+    std::vector<SqlParam> params = whereParams();
+    const QVariant link = params.front().value;
+    m_cursor->setParams(std::move(params));
+    // The rows read ahead become the whole list, so the first() of reposition reads nothing.
+    followAhead(link);
     reposition();
+}
+
+bool Table::followAhead(const QVariant& link) {
+    if (!m_ahead)
+        return false;
+    if (!m_master->m_steppingForward) {
+        // Only a walk reads ahead; anything else asks the database, as it always has.
+        m_ahead->clear();
+        m_aheadSteps = m_aheadSize = 0;
+        return false;
+    }
+    if (m_ahead->stamp() != m_db.writeStamp())
+        m_ahead->clear(); // this connection wrote since: the rows may have changed
+    if (!link.isValid())
+        return false;
+    const qint64 v = link.toLongLong();
+    const std::vector<qint64>* ids = m_ahead->idsFor(v);
+    m_aheadSteps = std::min(m_aheadSteps + 1, 2);
+    if (!ids && m_aheadSteps >= 2) {
+        readAhead(v);
+        ids = m_ahead->idsFor(v);
+    }
+    if (!ids)
+        return false;
+    m_cursor->adoptAll(*ids);
+    return true;
+}
+
+void Table::readAhead(qint64 link) {
+    // The current master row's value and those of the rows after it that its pages hold.
+    m_aheadSize = m_aheadSize == 0 ? 16 : std::min(DetailAhead::kMaxValues, m_aheadSize * 4);
+    const int mi = m_master->fieldIndex(m_masterField);
+    const FieldType type = m_def.field(m_detailField)->type;
+    const Cursor& walk = *m_master->m_cursor;
+    std::vector<qint64> values{link};
+    for (qint64 id : walk.idsFrom(walk.position() + 1, m_aheadSize - 1)) {
+        const StoredRow* r = m_master->m_rows->held(id);
+        if (!r)
+            break;
+        const QVariant k = keyValue(r->values[size_t(mi)], type);
+        if (k.isValid())
+            values.push_back(k.toLongLong());
+    }
+    m_rows->makeRoomForChunk();
+    m_ahead->read(values, m_db.writeStamp(), [this](qint64 id, const Statement& st) {
+        m_rows->put(id, m_rows->rowFrom(st, 2, false));
+    });
 }
 
 void Table::reposition(qint64 stayOn) {
@@ -535,6 +618,12 @@ int Table::moveBy(int distance) {
         m_eof = m_bof = true;
     if (moved != 0) {
         readCurrent();
+        // Details may read ahead for the rows that follow.
+        struct Stepping {
+            bool& on;
+            ~Stepping() { on = false; }
+        } stepping{m_steppingForward};
+        m_steppingForward = distance > 0;
         scrolledTo();
     }
     return moved;
@@ -578,6 +667,8 @@ std::optional<int> Table::recNoUpTo(int limit) {
 void Table::refresh() {
     requireBrowse();
     m_rows->clear();
+    if (m_ahead)
+        m_ahead->clear();
     m_cursor->setParams(whereParams());
     reposition(m_rowid);
 }

@@ -21,6 +21,7 @@ namespace orvika::core::storage {
 
 class Cursor;
 class DataSource;
+class DetailAhead;
 class RowWriter;
 class Database;
 class Statement;
@@ -230,6 +231,8 @@ private:
     void writeRow();
     void checkRequired() const;
     void followMaster();
+    bool followAhead(const QVariant& link);
+    void readAhead(qint64 link);
     int fieldIndex(const QString& name) const;
     void setState(State s);
     QString tableRef() const;
@@ -261,7 +264,13 @@ private:
     // The aggregate queries asked so far, by their SQL: a numbering rule asks the same one
     // for every new record.
     std::map<QString, std::unique_ptr<Statement>> m_aggregates;
-    QHash<QString, int> m_byName; // lower-case name -> index
+    // A detail's rows for the master rows ahead, while the master steps forward.
+    std::unique_ptr<DetailAhead> m_ahead;
+    int m_aheadSteps = 0;             // steps of the master followed one after another
+    int m_aheadSize = 0;              // master rows the last block was read for
+    bool m_steppingForward = false;   // (as a master) its details follow a step forward
+    QHash<QString, int> m_byName;     // lower-case name -> index
+    QHash<QString, int> m_bySpelling; // the definition's own spelling -> index
 
     mutable std::vector<QVariant> m_values; // the current record
     mutable qint64 m_wideRow = 0;           // the row whose memos and pictures m_values holds

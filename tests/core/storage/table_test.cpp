@@ -702,6 +702,170 @@ TEST_P(StorageTest, DetailFollowsItsMasterAndNewRowsGetTheMastersValue) {
     EXPECT_TRUE(kontakt->isEmpty());
 }
 
+namespace {
+
+// Companies whose name order is not their number order, one pair sharing a number, and
+// 0-3 contacts each, the one numbered 7 with more than one read of details holds.
+void addWalkData(Database& db, Table& firma, Table& kontakt, int companies) {
+    Batch batch(db, 500);
+    for (int i = 0; i < companies; ++i) {
+        firma.append();
+        firma.field(Navn).setAsString(QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        firma.field(Nr).setAsInteger(i == companies - 1 ? 7 : (i * 37) % companies + 1);
+        firma.post();
+    }
+    for (int nr = 1; nr <= companies; ++nr) {
+        const int n = nr == 7 ? 1100 : nr % 4;
+        for (int j = n; j > 0; --j) {
+            kontakt.append();
+            kontakt.field(Nr).setAsInteger(nr);
+            kontakt.field(QStringLiteral("Kontakt"))
+                .setAsString(QStringLiteral("K%1-%2").arg(nr).arg(j));
+            kontakt.post();
+        }
+    }
+    batch.commit();
+}
+
+QStringList contactsShown(Table& kontakt) {
+    QStringList out;
+    for (kontakt.first(); !kontakt.eof(); kontakt.next())
+        out << kontakt.field(QStringLiteral("Kontakt")).asString();
+    return out;
+}
+
+} // namespace
+
+TEST_P(StorageTest, AWalkThroughAMasterShowsEachRowsDetailsAsAFreshQueryDoes) {
+    constexpr int kCompanies = 300;
+    {
+        auto firma = makeTable(leverDef());
+        auto kontakt = makeTable(kontaktDef());
+        firma->open();
+        kontakt->open();
+        addWalkData(*m_db, *firma, *kontakt, kCompanies);
+    }
+    // What happens to the rows while the walk goes on, at a given step of it.
+    using During = std::function<void(int step, Table& firma, Table& kontakt, Table& other,
+                                      const std::vector<qint64>& nrs)>;
+    struct Case {
+        const char* name;
+        QString index;  // of the contacts
+        QString filter; // of the contacts
+        During during;
+    };
+    auto addContact = [](Table& t, qint64 nr, const QString& name) {
+        t.append();
+        t.field(Nr).setAsInteger(nr);
+        t.field(QStringLiteral("Kontakt")).setAsString(name);
+        t.post();
+    };
+    auto removeFirstContact = [](Table& t, qint64 nr) {
+        t.setFilterText(QStringLiteral("Nr=%1").arg(nr));
+        t.setFiltered(true);
+        if (!t.isEmpty())
+            t.remove();
+        t.setFiltered(false);
+    };
+    std::unique_ptr<Database> otherUser;
+    const std::vector<Case> cases = {
+        {"plain walk", QString(), QString(), nullptr},
+        {"contacts in name order, filtered", QStringLiteral("Kontakt"),
+         QStringLiteral("Kontakt<>'K9-1'"), nullptr},
+        {"writes of this connection ahead of the walk", QString(), QString(),
+         [&](int step, Table&, Table& kontakt, Table& other, const std::vector<qint64>& nrs) {
+             if (step == 10)
+                 addContact(other, nrs[15], QStringLiteral("Ny ved 15"));
+             if (step == 20)
+                 removeFirstContact(other, nrs[22]);
+             if (step == 30)
+                 addContact(kontakt, nrs[30], QStringLiteral("Ny her"));
+             if (step == 40 && !kontakt.isEmpty()) {
+                 kontakt.edit(); // posted by the detail's next move
+                 kontakt.field(QStringLiteral("Kontakt")).setAsString(QStringLiteral("Endret"));
+             }
+         }},
+        {"another user's write, then a refresh", QString(), QString(),
+         [&](int step, Table&, Table& kontakt, Table&, const std::vector<qint64>& nrs) {
+             if (step != 50)
+                 return;
+             otherUser = connect();
+             auto t = makeTable(kontaktDef(), otherUser.get());
+             t->open();
+             addContact(*t, nrs[52], QStringLiteral("Fra en annen"));
+             kontakt.refresh();
+         }},
+        {"the walk turns back and on", QString(), QString(),
+         [&](int step, Table& firma, Table&, Table&, const std::vector<qint64>&) {
+             if (step % 25 == 24) {
+                 firma.prior();
+                 firma.next();
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto firma = makeTable(leverDef());
+        auto kontakt = makeTable(kontaktDef());
+        auto other = makeTable(kontaktDef());
+        auto ref = makeTable(kontaktDef());
+        for (Table* t : {kontakt.get(), ref.get()}) {
+            if (!c.index.isEmpty())
+                t->setIndex(c.index);
+        }
+        firma->open();
+        kontakt->open();
+        other->open();
+        ref->open();
+        if (!c.filter.isEmpty()) {
+            kontakt->setFilterText(c.filter);
+            kontakt->setFiltered(true);
+        }
+        std::vector<qint64> nrs;
+        for (firma->first(); !firma->eof(); firma->next())
+            nrs.push_back(firma->field(Nr).asInteger());
+        ASSERT_EQ(int(nrs.size()), kCompanies);
+        kontakt->setMaster(firma.get(), Nr, Nr);
+        int step = 0;
+        for (firma->first(); !firma->eof(); firma->next(), ++step) {
+            if (c.during)
+                c.during(step, *firma, *kontakt, *other, nrs);
+            const qint64 nr = firma->field(Nr).asInteger();
+            ASSERT_EQ(nr, nrs[size_t(step)]);
+            const QStringList shown = contactsShown(*kontakt); // first: it posts an edit
+            ref->setFilterText(
+                QStringLiteral("Nr=%1").arg(nr) +
+                (c.filter.isEmpty() ? QString() : QStringLiteral(" AND ") + c.filter));
+            ref->setFiltered(true);
+            ASSERT_EQ(shown, contactsShown(*ref)) << "step " << step << ", company " << nr;
+            ASSERT_EQ(kontakt->recordCount(), shown.size());
+        }
+        EXPECT_EQ(step, kCompanies);
+        kontakt->setMaster(nullptr, QString(), QString());
+    }
+}
+
+TEST_P(StorageTest, AWalkThroughAMasterReadsTheDetailsOfManyRowsAtOnce) {
+    constexpr int kCompanies = 400;
+    auto firma = makeTable(leverDef());
+    auto kontakt = makeTable(kontaktDef());
+    firma->open();
+    kontakt->open();
+    addWalkData(*m_db, *firma, *kontakt, kCompanies);
+    kontakt->setMaster(firma.get(), Nr, Nr);
+    const qint64 before = m_db->statementCount();
+    int shown = 0;
+    int expected = 0;
+    for (firma->first(); !firma->eof(); firma->next()) {
+        shown += int(contactsShown(*kontakt).size());
+        const qint64 nr = firma->field(Nr).asInteger();
+        expected += nr == 7 ? 1100 : int(nr % 4);
+    }
+    // One query per company (what following each step alone costs) would be 400 and more.
+    EXPECT_LT(m_db->statementCount() - before, kCompanies / 8);
+    EXPECT_EQ(shown, expected);
+}
+
 // ---- bookmarks ----
 
 TEST_P(StorageTest, BookmarkSurvivesOtherWrites) {
