@@ -375,9 +375,21 @@ TEST_F(DocumentWindows, LookupListsOpenTheirTablesForTheDataWindow) {
     ASSERT_EQ(initials->model()->columnCount(), 2);
     EXPECT_EQ(initials->model()->index(0, 1).data().toString(), QStringLiteral("Kari Nordmann"));
     EXPECT_TRUE(m_dm->companies().active());
+    // A second window whose lookups read the same table shares it: the first one going
+    // leaves its lists filled, and the last one closes the table.
+    auto* second = new gd::TDokumentData(*m_dm);
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
     data->close();
     QApplication::processEvents();
-    EXPECT_FALSE(people.active()) << "closed again with the window that opened it";
+    EXPECT_TRUE(people.active()) << "still read by the second window";
+    auto* initials2 =
+        second->findChild<orvika::gui::widgets::DataLookupComboBox*>(QStringLiteral("INITIALER"));
+    ASSERT_TRUE(initials2);
+    EXPECT_EQ(initials2->currentText(), QStringLiteral("KN"));
+    second->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(people.active()) << "closed again with the last window that read it";
     EXPECT_TRUE(m_dm->companies().active()) << "what was open stays open";
 }
 
