@@ -33,6 +33,7 @@ done
 grep -Eq "(^|, )libhunspell-1\.7-0(,|$| )" <<<"$depends" || fail "Depends lacks libhunspell-1.7-0: $depends"
 # The dictionary is loaded from its folder, not linked: named by hand, and only recommended.
 grep -Eq "(^|, )hunspell-no(,|$| )" <<<"$(field Recommends)" || fail "Recommends lacks hunspell-no: $(field Recommends)"
+grep -Eq "(^|, )cups-client(,|$| )" <<<"$(field Recommends)" || fail "Recommends lacks cups-client: $(field Recommends)"
 if grep -q hunspell-no <<<"$depends"; then fail "hunspell-no is required, not recommended"; fi
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "Maintainer/Description"
 
