@@ -62,6 +62,16 @@ const QString kWrongEntry = QStringLiteral("Feil inntastet");
 
 QPointer<TTimeDataForm> g_form;
 
+// A control shows `field` of the hours record and is found by its name (the field's unless
+// given).
+template <class W>
+W* bindField(W* w, core::storage::DataSource* src, const char* field, const char* name = nullptr) {
+    w->setDataSource(src);
+    w->setDataField(QString::fromLatin1(field));
+    w->setObjectName(QString::fromLatin1(name ? name : field));
+    return w;
+}
+
 } // namespace
 
 TTimeDataForm::TTimeDataForm(cd::DataModule& dm, QWidget* parent)
@@ -99,12 +109,7 @@ QToolButton* TTimeDataForm::smallButton(const QString& name) const {
 
 void TTimeDataForm::build() {
     core::storage::DataSource* src = m_tid ? m_tid->dataSource() : nullptr;
-    auto bind = [src](auto* w, const char* field) {
-        w->setDataSource(src);
-        w->setDataField(QString::fromLatin1(field));
-        w->setObjectName(QString::fromLatin1(field));
-        return w;
-    };
+    auto bind = [src](auto* w, const char* field) { return bindField(w, src, field); };
     auto lookup = [this](widgets::DataLookupComboBox* box, const char* table, const char* key,
                          const char* shown) {
         if (Table* t = m_dm.table(QString::fromLatin1(table)); t && t->dataSource())
@@ -235,9 +240,7 @@ QWidget* TTimeDataForm::buildUtstyrPage() {
     page->setObjectName(QStringLiteral("UtstyrPage"));
     auto* g = new QGridLayout(page);
     m_utstyr = new widgets::DataLookupComboBox(page);
-    m_utstyr->setObjectName(QStringLiteral("UTSTYRNR"));
-    m_utstyr->setDataSource(src);
-    m_utstyr->setDataField(QStringLiteral("UTSTYRNR"));
+    bindField(m_utstyr, src, "UTSTYRNR");
     if (Table* t = m_dm.table(QStringLiteral("Utstyrtable")); t && t->dataSource())
         m_utstyr->setListSource(t->dataSource(), QStringLiteral("UTSTYRNR"),
                                 QStringLiteral("KOMPONENT"));
@@ -258,15 +261,11 @@ QWidget* TTimeDataForm::buildUtstyrPage() {
         openList(int(ct::HoursSource::Equipment), "UTSTYRNR", "Utstyrnummer mangler");
     });
     m_utstyrDel = new DataLineEdit(page);
-    m_utstyrDel->setObjectName(QStringLiteral("UTSTYRDEL"));
-    m_utstyrDel->setDataSource(src);
-    m_utstyrDel->setDataField(QStringLiteral("UTSTYRDEL"));
+    bindField(m_utstyrDel, src, "UTSTYRDEL");
     g->addWidget(new QLabel(QStringLiteral("del"), page), 1, 0);
     g->addWidget(m_utstyrDel, 1, 1);
     m_jobb = new widgets::DataLookupComboBox(page);
-    m_jobb->setObjectName(QStringLiteral("JOBB"));
-    m_jobb->setDataSource(src);
-    m_jobb->setDataField(QStringLiteral("JOBB"));
+    bindField(m_jobb, src, "JOBB");
     if (Table* t = m_dm.table(QStringLiteral("JobbTable")); t && t->dataSource())
         m_jobb->setListSource(t->dataSource(), QStringLiteral("JOBB"), QStringLiteral("TEKST"));
     connect(m_jobb, &QComboBox::activated, this, [this](int row) {
@@ -279,22 +278,16 @@ QWidget* TTimeDataForm::buildUtstyrPage() {
     g->addWidget(new QLabel(QStringLiteral("jobb nr."), page), 2, 0);
     g->addWidget(m_jobb, 2, 1);
     auto* rutine = new widgets::DataCheckBox(QStringLiteral("Rutine"), page);
-    rutine->setObjectName(QStringLiteral("RUTINE"));
-    rutine->setDataSource(src);
-    rutine->setDataField(QStringLiteral("RUTINE"));
+    bindField(rutine, src, "RUTINE");
     auto* prioritert = new widgets::DataCheckBox(QStringLiteral("Prioritert"), page);
-    prioritert->setObjectName(QStringLiteral("PRIORITERT"));
-    prioritert->setDataSource(src);
-    prioritert->setDataField(QStringLiteral("PRIORITERT"));
+    bindField(prioritert, src, "PRIORITERT");
     auto* checks = new QHBoxLayout;
     checks->addWidget(rutine);
     checks->addWidget(prioritert);
     checks->addStretch(1);
     g->addLayout(checks, 3, 1);
     auto* notat = new widgets::DataMemo(page);
-    notat->setObjectName(QStringLiteral("NOTAT"));
-    notat->setDataSource(src);
-    notat->setDataField(QStringLiteral("NOTAT"));
+    bindField(notat, src, "NOTAT");
     g->addWidget(notat, 4, 0, 1, 3);
     g->setColumnStretch(1, 1);
     return page;
@@ -306,9 +299,7 @@ QWidget* TTimeDataForm::buildProsjektPage() {
     page->setObjectName(QStringLiteral("ProsjektPage"));
     auto* g = new QGridLayout(page);
     m_prosjekt = new widgets::DataLookupComboBox(page);
-    m_prosjekt->setObjectName(QStringLiteral("PROSJEKTNR"));
-    m_prosjekt->setDataSource(src);
-    m_prosjekt->setDataField(QStringLiteral("PROSJEKTNR"));
+    bindField(m_prosjekt, src, "PROSJEKTNR");
     if (Table* t = m_dm.table(QStringLiteral("ProsjektTable")); t && t->dataSource())
         m_prosjekt->setListSource(t->dataSource(), QStringLiteral("PROSJEKTNR"),
                                   QStringLiteral("PROSNAVN"));
@@ -342,9 +333,7 @@ QWidget* TTimeDataForm::buildProsjektPage() {
     m_orderLabel = new QLabel(QStringLiteral("&Ordre/del"), page);
     m_orderLabel->setObjectName(QStringLiteral("OrdreLabel"));
     m_system = new widgets::DataLookupComboBox(page);
-    m_system->setObjectName(QStringLiteral("SYSTEMLISTE"));
-    m_system->setDataSource(src);
-    m_system->setDataField(QStringLiteral("SYSTEMNR"));
+    bindField(m_system, src, "SYSTEMNR", "SYSTEMLISTE");
     if (Table* t = m_dm.table(QStringLiteral("SystemTable")); t && t->dataSource())
         m_system->setListSource(t->dataSource(), QStringLiteral("SYSTEMNR"),
                                 QStringLiteral("TEKST"));
@@ -360,9 +349,7 @@ QWidget* TTimeDataForm::buildProsjektPage() {
     });
     m_orderLabel->setBuddy(m_system);
     m_systemNr = new DataLineEdit(page);
-    m_systemNr->setObjectName(QStringLiteral("SYSTEMNR"));
-    m_systemNr->setDataSource(src);
-    m_systemNr->setDataField(QStringLiteral("SYSTEMNR"));
+    bindField(m_systemNr, src, "SYSTEMNR");
     m_systemNr->setMaximumWidth(90);
     m_systemNr->installEventFilter(this);
     g->addWidget(m_orderLabel, 1, 0);
@@ -396,9 +383,7 @@ QWidget* TTimeDataForm::buildProsjektPage() {
     g->addWidget(m_timegruppe, 2, 0, 1, 4);
 
     m_firma = new widgets::DataLookupComboBox(page);
-    m_firma->setObjectName(QStringLiteral("REG_NR"));
-    m_firma->setDataSource(src);
-    m_firma->setDataField(QStringLiteral("REG_NR"));
+    bindField(m_firma, src, "REG_NR");
     if (Table* t = m_dm.table(QStringLiteral("FirmaTable")); t && t->dataSource())
         m_firma->setListSource(t->dataSource(), QStringLiteral("Nr"), QStringLiteral("Navn"));
     auto* fl = new QLabel(QStringLiteral("&Firma"), page);
@@ -416,13 +401,9 @@ QWidget* TTimeDataForm::buildProsjektPage() {
     connect(flb, &QToolButton::clicked, this,
             [this] { openList(int(ct::HoursSource::Customer), "REG_NR", "Firmanavn mangler"); });
     auto* avlest = new widgets::DataCheckBox(QStringLiteral("Avlest"), page);
-    avlest->setObjectName(QStringLiteral("AVLEST"));
-    avlest->setDataSource(src);
-    avlest->setDataField(QStringLiteral("AVLEST"));
+    bindField(avlest, src, "AVLEST");
     auto* borte = new widgets::DataCheckBox(QStringLiteral("Bortetillegg"), page);
-    borte->setObjectName(QStringLiteral("EKSTERN"));
-    borte->setDataSource(src);
-    borte->setDataField(QStringLiteral("EKSTERN"));
+    bindField(borte, src, "EKSTERN");
     auto* checks = new QHBoxLayout;
     checks->addWidget(avlest);
     checks->addWidget(borte);
